@@ -1,0 +1,196 @@
+#include "Cli.h"
+
+#include <QCommandLineParser>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+#include "Bootstrap.h"
+#include "CodeTableLoader.h"
+#include "ConsoleDialogs.h"
+#include "Installer.h"
+#include "RequestListQuery.h"
+#include "Startup.h"
+#include "TextFile.h"
+
+namespace vespo {
+
+namespace {
+
+struct Command
+{
+    QString home;
+    QString name;
+    QStringList arguments;
+    QCommandLineParser* parser;
+};
+
+std::optional<RequestState> stateFromText(const QString& text)
+{
+    if (text.isEmpty() || text == QLatin1String("da-rispondere"))
+        return RequestState::ToAnswer;
+    if (text == QLatin1String("risposte"))
+        return RequestState::Answered;
+    if (text == QLatin1String("chiuse"))
+        return RequestState::Closed;
+    return std::nullopt;
+}
+
+QString cell(QString value)
+{
+    return value.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
+int init(const Command& c, QTextStream& out, QTextStream& err)
+{
+    Installer installer(c.home);
+    switch (installer.install()) {
+    case Installer::Result::AlreadyInstalled:
+        out << "Installazione già presente in " << QDir::toNativeSeparators(c.home) << ": nessuna modifica." << Qt::endl;
+        return Cli::Ok;
+    case Installer::Result::Failed:
+        err << installer.error() << Qt::endl;
+        return Cli::Failed;
+    case Installer::Result::Created:
+        break;
+    }
+    ConsoleDialogs dialogs;
+    Startup startup(c.home, dialogs, QDate::currentDate(), Bootstrap::hooks(dialogs));
+    if (!startup.run())
+        return Cli::StartupFailed;
+    out << "Installazione creata in " << QDir::toNativeSeparators(c.home) << Qt::endl;
+    return Cli::Ok;
+}
+
+int list(Startup& startup, const Command& c, QTextStream& out, QTextStream& err)
+{
+    const auto state = stateFromText(c.parser->value(QStringLiteral("stato")));
+    if (!state) {
+        err << "Stato non valido: " << c.parser->value(QStringLiteral("stato"))
+            << " (ammessi: da-rispondere, risposte, chiuse)" << Qt::endl;
+        return Cli::Usage;
+    }
+    ListState list = startup.settings().list;
+    list.current = *state;
+    list.rowLimit = c.parser->isSet(QStringLiteral("tutte")) ? ListState::fullLimit : ListState::shortLimit;
+    list.operatorCode = c.parser->value(QStringLiteral("operatore")).trimmed();
+    RequestListQuery::Result result;
+    if (auto error = RequestListQuery::run(*startup.database(), list, &result)) {
+        err << "Errore nella lettura delle indagini: " << error->describe() << Qt::endl;
+        return Cli::Failed;
+    }
+    out << result.titles.join(QLatin1Char('\t')) << '\n';
+    for (const QStringList& row : std::as_const(result.rows)) {
+        QStringList cells;
+        for (const QString& value : row)
+            cells << cell(value);
+        out << cells.join(QLatin1Char('\t')) << '\n';
+    }
+    out.flush();
+    return Cli::Ok;
+}
+
+int codes(Startup& startup, const Command& c, QTextStream& out, QTextStream& err)
+{
+    if (c.arguments.size() != 2) {
+        err << "Uso: vespo --home CARTELLA codici TABELLA FILE" << Qt::endl;
+        return Cli::Usage;
+    }
+    const QString table = c.arguments[0].toUpper();
+    const auto text = TextFile::read(c.arguments[1]);
+    if (!text) {
+        err << "File non leggibile: " << c.arguments[1] << Qt::endl;
+        return Cli::Failed;
+    }
+    QString error;
+    const auto rows = CodeTableLoader::parse(table, *text, &error);
+    if (!rows) {
+        err << QFileInfo(c.arguments[1]).fileName() << ": " << error << Qt::endl;
+        return Cli::Failed;
+    }
+    if (auto dbError = CodeTableLoader::replace(*startup.database(), table, *rows)) {
+        err << table << ": " << dbError->describe() << Qt::endl;
+        return Cli::Failed;
+    }
+    out << table << ": " << rows->size() << " righe caricate." << Qt::endl;
+    return Cli::Ok;
+}
+
+} // namespace
+
+bool Cli::isCommand(const QStringList& arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--home")) {
+            ++i;
+            continue;
+        }
+        if (!arguments[i].startsWith(QLatin1Char('-')))
+            return true;
+        if (arguments[i] == QLatin1String("--help") || arguments[i] == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
+
+QString Cli::homeOption(const QStringList& arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--home") && i + 1 < arguments.size())
+            return arguments[i + 1];
+        if (arguments[i].startsWith(QLatin1String("--home=")))
+            return arguments[i].mid(7);
+    }
+    return {};
+}
+
+QString Cli::usage()
+{
+    return QStringLiteral("Uso: vespo [--home CARTELLA] [COMANDO]\n"
+                          "Senza comando si apre il programma.\n"
+                          "Comandi:\n"
+                          "  init                          crea una nuova installazione nella cartella\n"
+                          "  list [--stato S] [--tutte] [--operatore CF]\n"
+                          "                                elenca le indagini (S: da-rispondere, risposte, chiuse)\n"
+                          "  codici TABELLA FILE           carica una tabella di codici da un file COD;DES\n");
+}
+
+int Cli::run(const QStringList& arguments, const QString& defaultHome, QTextStream& out, QTextStream& err)
+{
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOptions({{QStringLiteral("home"), QStringLiteral("Cartella del programma."), QStringLiteral("DIR")},
+                       {QStringLiteral("stato"), QStringLiteral("Elenco da mostrare."), QStringLiteral("STATO")},
+                       {QStringLiteral("tutte"), QStringLiteral("Tutte le indagini, non solo le ultime 200.")},
+                       {QStringLiteral("operatore"), QStringLiteral("Solo un operatore."), QStringLiteral("CF")}});
+    if (!parser.parse(QStringList{QStringLiteral("vespo")} + arguments)) {
+        err << parser.errorText() << '\n' << usage() << Qt::flush;
+        return Usage;
+    }
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        err << usage() << Qt::flush;
+        return Usage;
+    }
+    Command c{QDir(parser.value(QStringLiteral("home"))).absolutePath(), positional.takeFirst(), positional, &parser};
+    if (!parser.isSet(QStringLiteral("home")))
+        c.home = QDir(defaultHome).absolutePath();
+
+    if (c.name == QLatin1String("init"))
+        return init(c, out, err);
+
+    const QStringList known{QStringLiteral("list"), QStringLiteral("codici")};
+    if (!known.contains(c.name)) {
+        err << "Comando sconosciuto: " << c.name << '\n' << usage() << Qt::flush;
+        return Usage;
+    }
+    ConsoleDialogs dialogs;
+    Startup startup(c.home, dialogs, QDate::currentDate(), Bootstrap::hooks(dialogs));
+    if (!startup.run())
+        return StartupFailed;
+    if (c.name == QLatin1String("list"))
+        return list(startup, c, out, err);
+    return codes(startup, c, out, err);
+}
+
+} // namespace vespo

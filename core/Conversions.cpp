@@ -1,0 +1,170 @@
+#include "Conversions.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace vespo::conv {
+
+namespace {
+
+const QLocale& italian()
+{
+    static const QLocale locale(QLocale::Italian, QLocale::Italy);
+    return locale;
+}
+
+QDateTime parseItalianDate(const QString& text)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2})[:.](\d{2})(?:[:.](\d{2}))?)?\s*$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!date.isValid())
+        return {};
+    QTime time(0, 0);
+    if (m.hasCaptured(4))
+        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+} // namespace
+
+QDateTime zeroDate()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+bool isZeroDate(const QDateTime& value)
+{
+    return value.isValid() && value.date() == QDate(1899, 12, 30) && value.time() == QTime(0, 0);
+}
+
+QVariant nullToEmpty(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("");
+    return value;
+}
+
+QDateTime toDate(const QVariant& value)
+{
+    const QVariant v = nullToEmpty(value);
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    default:
+        break;
+    }
+    const QString text = v.toString();
+    if (text.isEmpty())
+        return zeroDate();
+    if (auto italianDate = parseItalianDate(text); italianDate.isValid())
+        return italianDate;
+    return fromIsoText(text);
+}
+
+QString toText(const QVariant& value)
+{
+    const QVariant v = nullToEmpty(value);
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QDateTime dt = toDate(v);
+        if (!dt.isValid() || isZeroDate(dt))
+            return QStringLiteral("");
+        if (dt.date() == QDate(1899, 12, 30))
+            return dt.time().toString(QStringLiteral("HH:mm:ss"));
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return italian().toString(v.toDouble(), 'g', 15).remove(italian().groupSeparator());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("Vero") : QStringLiteral("Falso");
+    default:
+        break;
+    }
+    const QString text = v.toString();
+    if (text == QLatin1String("00:00:00") || text == QLatin1String("0.00.00"))
+        return QStringLiteral("");
+    return text;
+}
+
+QString doubleQuote(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString singleQuote(const QString& text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString doubleApostrophes(const QString& text)
+{
+    QString result = text;
+    return result.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+QString reorderDate(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("");
+    const QString text = toText(value);
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("");
+    return text.mid(6, 4) + text.mid(3, 2) + text.mid(0, 2);
+}
+
+QString zeroPad(QString& text, int n)
+{
+    text = text.trimmed();
+    return QString(qMax(0, n - int(text.size())), QLatin1Char('0')) + text;
+}
+
+QString formatNumber(double value, int decimals)
+{
+    return italian().toString(value, 'f', decimals);
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^[+-]?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?$)"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
+    QString plain = t;
+    plain.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+QString toIsoText(const QDateTime& value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime fromIsoText(const QString& text)
+{
+    const QString t = text.trimmed();
+    QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt;
+}
+
+} // namespace vespo::conv

@@ -1,0 +1,204 @@
+#include "Database.h"
+
+#include <atomic>
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include "Conversions.h"
+
+namespace vespo {
+
+DbError toDbError(const QSqlError& error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.driverText();
+    else if (!error.driverText().isEmpty() && !text.contains(error.driverText()))
+        text = error.driverText() + QStringLiteral(": ") + text;
+    QString number = error.nativeErrorCode();
+    if (number.isEmpty())
+        number = QString::number(int(error.type()));
+    return {number, text};
+}
+
+QVariant Query::value(const QString& column) const
+{
+    const int index = m_query.record().indexOf(column);
+    return index < 0 ? QVariant() : m_query.value(index);
+}
+
+QString Query::text(const QString& column) const
+{
+    return conv::toText(value(column));
+}
+
+QDateTime Query::date(const QString& column) const
+{
+    return conv::toDate(value(column));
+}
+
+int Query::columnCount() const
+{
+    return m_query.record().count();
+}
+
+QString Query::columnName(int index) const
+{
+    return m_query.record().fieldName(index);
+}
+
+Database::Database(QString connectionName, std::unique_ptr<Dialect> dialect)
+    : m_connectionName(std::move(connectionName)), m_dialect(std::move(dialect))
+{
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+std::unique_ptr<Database> Database::openSqlite(const QString& path, DbError* error)
+{
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("vespo-sqlite-%1").arg(++counter);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            if (error)
+                *error = toDbError(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return nullptr;
+        }
+    }
+    auto database = std::unique_ptr<Database>(new Database(name, Dialect::create(Engine::Sqlite)));
+    database->exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    return database;
+}
+
+std::unique_ptr<Database> Database::adopt(const QString& connectionName, DbError* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen() && !db.open()) {
+        if (error)
+            *error = toDbError(db.lastError());
+        return nullptr;
+    }
+    const auto engine = Dialect::engineOf(db);
+    if (!engine) {
+        if (error)
+            *error = {QString(), QStringLiteral("Motore di database non supportato")};
+        return nullptr;
+    }
+    return std::unique_ptr<Database>(new Database(connectionName, Dialect::create(*engine)));
+}
+
+QVariant Database::bindable(const QVariant& value) const
+{
+    if (value.isNull())
+        return value; // Null, also a value that was read as Null
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        // A null QString would be bound as SQL Null: empty text stays empty text.
+        return value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
+    case QMetaType::QDateTime:
+        return dateParam(value.toDateTime());
+    case QMetaType::QDate:
+        return dateParam(QDateTime(value.toDate(), QTime(0, 0)));
+    default:
+        return value;
+    }
+}
+
+Query Database::query(const QString& sql, const QVariantList& params) const
+{
+    Query result{QSqlQuery(handle())};
+    result.m_query.setForwardOnly(true);
+    if (!result.m_query.prepare(sql)) {
+        result.m_error = toDbError(result.m_query.lastError());
+        return result;
+    }
+    for (const QVariant& p : params)
+        result.m_query.addBindValue(bindable(p));
+    if (!result.m_query.exec())
+        result.m_error = toDbError(result.m_query.lastError());
+    return result;
+}
+
+std::optional<DbError> Database::exec(const QString& sql, const QVariantList& params) const
+{
+    return query(sql, params).error();
+}
+
+bool Database::tableExists(const QString& table) const
+{
+    const QStringList tables = handle().tables(QSql::Tables);
+    return tables.contains(table, Qt::CaseInsensitive);
+}
+
+QStringList Database::columnNames(const QString& table) const
+{
+    const QSqlRecord record = handle().record(table);
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+bool Database::hasColumn(const QString& table, const QString& column) const
+{
+    return columnNames(table).contains(column, Qt::CaseInsensitive);
+}
+
+std::optional<DbError> Database::beginTransaction()
+{
+    QSqlDatabase db = handle();
+    if (!db.transaction())
+        return toDbError(db.lastError());
+    return std::nullopt;
+}
+
+std::optional<DbError> Database::commit()
+{
+    QSqlDatabase db = handle();
+    if (!db.commit())
+        return toDbError(db.lastError());
+    return std::nullopt;
+}
+
+void Database::rollback()
+{
+    handle().rollback();
+}
+
+Transaction::Transaction(Database& db) : m_db(db)
+{
+    m_error = m_db.beginTransaction();
+    m_open = !m_error;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        m_db.rollback();
+}
+
+std::optional<DbError> Transaction::commit()
+{
+    if (!m_open)
+        return m_error ? m_error : std::optional<DbError>(DbError{QString(), QStringLiteral("Transazione non aperta")});
+    m_open = false;
+    return m_db.commit();
+}
+
+} // namespace vespo

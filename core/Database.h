@@ -1,0 +1,112 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include "Dialect.h"
+
+namespace vespo {
+
+// A database error as the messages show it: the engine's number and description.
+struct DbError
+{
+    QString number;
+    QString text;
+
+    QString describe() const { return number.isEmpty() ? text : number + QLatin1Char(' ') + text; }
+};
+
+// One open statement and its rows. Columns are found by name without regard to case.
+class Query
+{
+public:
+    bool ok() const { return !m_error; }
+    const std::optional<DbError>& error() const { return m_error; }
+
+    bool next() { return m_query.next(); }
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const { return m_query.value(index); }
+    bool isNull(const QString& column) const { return value(column).isNull(); }
+    // Null reads as empty text.
+    QString text(const QString& column) const;
+    // A date/time column; Null reads as the zero date.
+    QDateTime date(const QString& column) const;
+    int columnCount() const;
+    QString columnName(int index) const;
+    QSqlQuery& raw() { return m_query; }
+
+private:
+    friend class Database;
+    explicit Query(QSqlQuery query) : m_query(std::move(query)) {}
+
+    QSqlQuery m_query;
+    std::optional<DbError> m_error;
+};
+
+// The shared connection of a run, with the dialect of its engine. Every value
+// reaches the database as a bound parameter: a QString (even a null one) binds as
+// text, QVariant() binds as Null, dates take the engine's stored form.
+class Database
+{
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    static std::unique_ptr<Database> openSqlite(const QString& path, DbError* error);
+    // Opens a connection already configured on the named Qt connection.
+    static std::unique_ptr<Database> adopt(const QString& connectionName, DbError* error);
+
+    const Dialect& dialect() const { return *m_dialect; }
+    Engine engine() const { return m_dialect->engine(); }
+    QSqlDatabase handle() const { return QSqlDatabase::database(m_connectionName, false); }
+
+    Query query(const QString& sql, const QVariantList& params = {}) const;
+    std::optional<DbError> exec(const QString& sql, const QVariantList& params = {}) const;
+
+    bool tableExists(const QString& table) const;
+    QStringList columnNames(const QString& table) const;
+    bool hasColumn(const QString& table, const QString& column) const;
+
+    std::optional<DbError> beginTransaction();
+    std::optional<DbError> commit();
+    void rollback();
+
+    // A date/time value in the form the engine stores.
+    QVariant dateParam(const QDateTime& value) const { return m_dialect->dateParameter(value); }
+
+private:
+    Database(QString connectionName, std::unique_ptr<Dialect> dialect);
+    QVariant bindable(const QVariant& value) const;
+
+    QString m_connectionName;
+    std::unique_ptr<Dialect> m_dialect;
+};
+
+// Changes that belong together: committed explicitly, rolled back when left uncommitted.
+class Transaction
+{
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    const std::optional<DbError>& error() const { return m_error; }
+    std::optional<DbError> commit();
+
+private:
+    Database& m_db;
+    bool m_open = false;
+    std::optional<DbError> m_error;
+};
+
+DbError toDbError(const QSqlError& error);
+
+} // namespace vespo

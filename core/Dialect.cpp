@@ -1,0 +1,235 @@
+#include "Dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QStringList>
+
+#include "Conversions.h"
+
+namespace vespo {
+
+namespace {
+
+QString withoutSemicolon(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return sql;
+}
+
+bool isText(const Column& column)
+{
+    return column.type == ColumnType::Text || column.type == ColumnType::Memo;
+}
+
+} // namespace
+
+QString Dialect::createIndex(const QString& table, const QStringList& columns) const
+{
+    const QString name = QStringLiteral("IX_") + table + QLatin1Char('_') + columns.join(QLatin1Char('_'));
+    return QStringLiteral("CREATE INDEX ") + name + QStringLiteral(" ON ") + table + QStringLiteral(" (")
+           + columns.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+std::unique_ptr<Dialect> Dialect::create(Engine engine)
+{
+    switch (engine) {
+    case Engine::Sqlite:
+        return std::make_unique<SqliteDialect>();
+    case Engine::SqlServer:
+        return std::make_unique<SqlServerDialect>();
+    case Engine::Postgres:
+        return std::make_unique<PostgresDialect>();
+    }
+    return nullptr;
+}
+
+std::optional<Engine> Dialect::engineOf(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return std::nullopt;
+    switch (db.driver()->dbmsType()) {
+    case QSqlDriver::SQLite:
+        return Engine::Sqlite;
+    case QSqlDriver::MSSqlServer:
+    case QSqlDriver::Sybase:
+        return Engine::SqlServer;
+    case QSqlDriver::PostgreSQL:
+        return Engine::Postgres;
+    default:
+        return std::nullopt;
+    }
+}
+
+// SQLite. Text columns compare without case, as Jet and the server collation
+// "Latin1_General_CI_AS" do; dates are stored as ISO text.
+
+QString SqliteDialect::columnType(const Column& column) const
+{
+    switch (column.type) {
+    case ColumnType::Text:
+        return QStringLiteral("TEXT(%1) COLLATE NOCASE").arg(column.width);
+    case ColumnType::Memo:
+        return QStringLiteral("TEXT COLLATE NOCASE");
+    case ColumnType::Double:
+        return QStringLiteral("REAL");
+    case ColumnType::DateTime:
+        return QStringLiteral("DATETIME");
+    case ColumnType::Integer:
+        return QStringLiteral("INTEGER");
+    }
+    return {};
+}
+
+QString SqliteDialect::createTable(const QString& table, const QList<Column>& columns) const
+{
+    QStringList parts;
+    for (const Column& c : columns)
+        parts << c.name + QLatin1Char(' ') + columnType(c);
+    return QStringLiteral("CREATE TABLE ") + table + QLatin1Char('(') + parts.join(QStringLiteral(", "))
+           + QLatin1Char(')');
+}
+
+QString SqliteDialect::addColumn(const QString& table, const Column& column) const
+{
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column.name
+           + QLatin1Char(' ') + columnType(column);
+}
+
+std::optional<QString> SqliteDialect::alterColumnType(const QString&, const Column&) const
+{
+    // SQLite keeps any value in any column: widening is not needed.
+    return std::nullopt;
+}
+
+QString SqliteDialect::selectTop(int n, const QString& rest) const
+{
+    return QStringLiteral("SELECT ") + withoutSemicolon(rest) + QStringLiteral(" LIMIT ") + QString::number(n);
+}
+
+QString SqliteDialect::quoteIdentifier(const QString& identifier) const
+{
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\""))
+           + QLatin1Char('"');
+}
+
+QVariant SqliteDialect::dateParameter(const QDateTime& value) const
+{
+    return value.isValid() ? QVariant(conv::toIsoText(value)) : QVariant();
+}
+
+// SQL Server, as the earlier versions defined their tables.
+
+namespace {
+const QString collation = QStringLiteral(" COLLATE Latin1_General_CI_AS NULL , ");
+const QString lastCollation = QStringLiteral(" COLLATE Latin1_General_CI_AS NULL  ");
+} // namespace
+
+QString SqlServerDialect::columnType(const Column& column) const
+{
+    switch (column.type) {
+    case ColumnType::Text:
+        return QStringLiteral("[nvarchar] (%1)").arg(column.width);
+    case ColumnType::Memo:
+        return QStringLiteral("[nvarchar] (4000)");
+    case ColumnType::Double:
+        return QStringLiteral("[float]");
+    case ColumnType::DateTime:
+        return QStringLiteral("[datetime]");
+    case ColumnType::Integer:
+        return QStringLiteral("[int]");
+    }
+    return {};
+}
+
+QString SqlServerDialect::createTable(const QString& table, const QList<Column>& columns) const
+{
+    QString sql = QStringLiteral("CREATE TABLE [dbo].[") + table + QStringLiteral("] (");
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        const bool last = i == columns.size() - 1;
+        sql += QLatin1Char('[') + c.name + QStringLiteral("] ") + columnType(c) + QLatin1Char(' ');
+        if (isText(c))
+            sql += last ? lastCollation : collation;
+        else
+            sql += last ? QStringLiteral("NULL ") : QStringLiteral("NULL ,");
+    }
+    return sql + QStringLiteral(") ON [PRIMARY]");
+}
+
+QString SqlServerDialect::addColumn(const QString& table, const Column& column) const
+{
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD [") + column.name + QStringLiteral("] ")
+           + columnType(column) + QStringLiteral("; ");
+}
+
+std::optional<QString> SqlServerDialect::alterColumnType(const QString& table, const Column& column) const
+{
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN  [") + column.name
+           + QStringLiteral("] ") + columnType(column) + QStringLiteral("; ");
+}
+
+QString SqlServerDialect::selectTop(int n, const QString& rest) const
+{
+    return QStringLiteral("SELECT TOP ") + QString::number(n) + QLatin1Char(' ') + withoutSemicolon(rest);
+}
+
+QString SqlServerDialect::quoteIdentifier(const QString& identifier) const
+{
+    return QLatin1Char('[') + QString(identifier).replace(QLatin1Char(']'), QLatin1String("]]"))
+           + QLatin1Char(']');
+}
+
+// PostgreSQL. Names are left unquoted, so they fold to lower case on both sides.
+
+QString PostgresDialect::columnType(const Column& column) const
+{
+    switch (column.type) {
+    case ColumnType::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(column.width);
+    case ColumnType::Memo:
+        return QStringLiteral("VARCHAR(4000)");
+    case ColumnType::Double:
+        return QStringLiteral("DOUBLE PRECISION");
+    case ColumnType::DateTime:
+        return QStringLiteral("TIMESTAMP");
+    case ColumnType::Integer:
+        return QStringLiteral("INTEGER");
+    }
+    return {};
+}
+
+QString PostgresDialect::createTable(const QString& table, const QList<Column>& columns) const
+{
+    QStringList parts;
+    for (const Column& c : columns)
+        parts << c.name + QLatin1Char(' ') + columnType(c);
+    return QStringLiteral("CREATE TABLE ") + table + QLatin1Char('(') + parts.join(QStringLiteral(", "))
+           + QLatin1Char(')');
+}
+
+QString PostgresDialect::addColumn(const QString& table, const Column& column) const
+{
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column.name
+           + QLatin1Char(' ') + columnType(column);
+}
+
+std::optional<QString> PostgresDialect::alterColumnType(const QString& table, const Column& column) const
+{
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + column.name
+           + QStringLiteral(" TYPE ") + columnType(column);
+}
+
+QString PostgresDialect::selectTop(int n, const QString& rest) const
+{
+    return QStringLiteral("SELECT ") + withoutSemicolon(rest) + QStringLiteral(" LIMIT ") + QString::number(n);
+}
+
+QString PostgresDialect::quoteIdentifier(const QString& identifier) const
+{
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\""))
+           + QLatin1Char('"');
+}
+
+} // namespace vespo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vespo {
+
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Answer { Ok, Yes, No, Cancel };
+
+// Every message box, question and file or folder dialog goes through this
+// interface, so services never open a window and tests answer it with a script.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void message(const QString& text, const QString& title = {}, Icon icon = Icon::None) = 0;
+    virtual Answer question(const QString& text, const QString& title, Buttons buttons, Icon icon) = 0;
+
+    // An empty result (or list) means the user cancelled.
+    virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QStringList openFiles(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) = 0;
+    virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
+
+    virtual void beep() {}
+};
+
+// The title of the program's own message boxes.
+inline QString programTitle()
+{
+    return QStringLiteral("VESPO V2");
+}
+
+} // namespace vespo

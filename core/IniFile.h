@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace vespo {
+
+// Reads an INI file the way the configuration has always been read on Windows:
+// sections in brackets, one key=value per line, section and key names compared
+// without case, the first occurrence wins, the value trimmed and freed of one pair
+// of surrounding quotes, no inline comments (connection strings hold ';') and no
+// line-length limit. A missing file, section or key reads as empty text.
+//
+// inih (the maintained C library on Debian) was tried first: its build cuts lines
+// at 200 characters and joins indented lines to the previous value, so a
+// 300-character connection string cannot be read with it.
+class IniFile
+{
+public:
+    IniFile() = default;
+    explicit IniFile(const QString& path);
+
+    bool exists() const { return m_exists; }
+    QString value(const QString& section, const QString& key) const;
+
+    // The value cut to its first n characters, then trimmed when asked.
+    QString value(const QString& section, const QString& key, int n, bool trimmed) const;
+
+    static IniFile fromText(const QString& text);
+
+private:
+    void parse(const QString& text);
+
+    bool m_exists = false;
+    QHash<QString, QString> m_values; // "section\nkey" in lower case
+};
+
+} // namespace vespo

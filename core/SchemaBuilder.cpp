@@ -1,0 +1,25 @@
+#include "SchemaBuilder.h"
+
+namespace vespo {
+
+std::optional<DbError> SchemaBuilder::create(SchemaStage stage)
+{
+    Transaction transaction(m_db);
+    if (transaction.error())
+        return transaction.error();
+    for (const Table& table : Schema::tables()) {
+        if (table.since > stage)
+            continue;
+        const QList<Column> columns = table.columnsUpTo(stage);
+        if (auto error = m_db.exec(m_db.dialect().createTable(table.name, columns)))
+            return error;
+        if (stage != SchemaStage::Current)
+            continue;
+        for (const QStringList& index : table.indexes)
+            if (auto error = m_db.exec(m_db.dialect().createIndex(table.name, index)))
+                return error;
+    }
+    return transaction.commit();
+}
+
+} // namespace vespo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "Database.h"
+#include "RunSettings.h"
+
+namespace vespo {
+
+// The query behind each request list: its columns (aliases are the titles), the
+// state's filter, the optional operator filter, the order and the row limit.
+class RequestListQuery
+{
+public:
+    struct Statement
+    {
+        QString sql;
+        QVariantList params;
+    };
+
+    struct Result
+    {
+        QStringList titles;
+        QList<QStringList> rows; // values as the list shows them
+    };
+
+    static Statement build(const Dialect& dialect, const ListState& state);
+    static QString title(const ListState& state, int rowCount);
+    // Titles of the columns that hold date/time values.
+    static bool isDateTimeColumn(const QString& title);
+
+    static std::optional<DbError> run(const Database& db, const ListState& state, Result* result);
+};
+
+} // namespace vespo
