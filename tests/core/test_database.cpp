@@ -1,0 +1,118 @@
+#include <QtTest>
+
+#include "Conversions.h"
+#include "Database.h"
+#include "SchemaBuilder.h"
+#include "TestHome.h"
+
+using namespace vespo;
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void nullAndEmptyTextStayApart();
+    void columnsFoundWithoutCase();
+    void datesRoundTrip();
+    void transactionRollsBackWhenLeftUncommitted();
+    void valuesWithQuotesAreBound();
+
+private:
+    std::unique_ptr<test::TestHome> m_home;
+    std::unique_ptr<Database> m_db;
+};
+
+void TestDatabase::init()
+{
+    m_home = std::make_unique<test::TestHome>();
+    QVERIFY(m_home->installOld(SchemaStage::Current));
+    m_db = m_home->open();
+    QVERIFY(m_db);
+}
+
+void TestDatabase::cleanup()
+{
+    m_db.reset();
+    m_home.reset();
+}
+
+void TestDatabase::nullAndEmptyTextStayApart()
+{
+    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, DIA_ESITO, ENTE) "
+                                       "VALUES (?, ?, ?, ?)"),
+                        {QStringLiteral("A"), QVariant(), QString(), QStringLiteral("")}));
+    Query q = m_db->query(QStringLiteral("SELECT DATA_RISPOSTA, DIA_ESITO, ENTE FROM A_DATIGENERALI"));
+    QVERIFY(q.next());
+    QVERIFY(q.isNull(QStringLiteral("DATA_RISPOSTA")));
+    QVERIFY(!q.isNull(QStringLiteral("DIA_ESITO")));
+    QVERIFY(!q.isNull(QStringLiteral("ENTE")));
+    QCOMPARE(q.text(QStringLiteral("DATA_RISPOSTA")), QString(""));
+
+    // A Null read from a row binds back as Null.
+    const QVariant readNull = q.value(QStringLiteral("DATA_RISPOSTA"));
+    Query nulls = m_db->query(QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE DATA_RISPOSTA IS NULL AND "
+                                             "COALESCE(?, 'x') = 'x'"),
+                              {readNull});
+    QVERIFY(nulls.next());
+    QCOMPARE(nulls.value(0).toInt(), 1);
+}
+
+void TestDatabase::columnsFoundWithoutCase()
+{
+    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO B_SOGGETTI (CODICE_UNIVOCO, CF, SCOMUNE) VALUES (?, ?, ?)"),
+                        {QStringLiteral("A"), QStringLiteral("RSSMRA80A01H501U"), QStringLiteral("ROMA")}));
+    Query q = m_db->query(QStringLiteral("SELECT * FROM B_SOGGETTI WHERE cf=?"), {QStringLiteral("rssmra80a01h501u")});
+    QVERIFY(q.next()); // text compares without case, as on the server databases
+    QCOMPARE(q.text(QStringLiteral("sCOMUNE")), QString("ROMA"));
+    QCOMPARE(q.text(QStringLiteral("Cf")), QString("RSSMRA80A01H501U"));
+}
+
+void TestDatabase::datesRoundTrip()
+{
+    const QDateTime birth(QDate(1980, 1, 1), QTime(0, 0));
+    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO B_SOGGETTI (CODICE_UNIVOCO, CF, DATA_NASCITA) VALUES (?, ?, ?)"),
+                        {QStringLiteral("A"), QStringLiteral("X"), birth}));
+    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO B_SOGGETTI (CODICE_UNIVOCO, CF, DATA_NASCITA) VALUES (?, ?, ?)"),
+                        {QStringLiteral("A"), QStringLiteral("Y"), conv::zeroDate()}));
+    Query raw = m_db->query(QStringLiteral("SELECT DATA_NASCITA FROM B_SOGGETTI ORDER BY CF"));
+    QVERIFY(raw.next());
+    QCOMPARE(raw.value(0).toString(), QString("1980-01-01 00:00:00"));
+    QCOMPARE(raw.date(QStringLiteral("DATA_NASCITA")), birth);
+    QVERIFY(raw.next());
+    QCOMPARE(raw.value(0).toString(), QString("1899-12-30 00:00:00"));
+    QCOMPARE(conv::toText(raw.date(QStringLiteral("DATA_NASCITA"))), QString(""));
+}
+
+void TestDatabase::transactionRollsBackWhenLeftUncommitted()
+{
+    {
+        Transaction t(*m_db);
+        QVERIFY(!t.error());
+        QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES (?, ?)"), {QStringLiteral("1"), QStringLiteral("x")}));
+    }
+    Query q = m_db->query(QStringLiteral("SELECT COUNT(*) FROM T_RAMO"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    {
+        Transaction t(*m_db);
+        QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES (?, ?)"), {QStringLiteral("1"), QStringLiteral("x")}));
+        QVERIFY(!t.commit());
+    }
+    Query after = m_db->query(QStringLiteral("SELECT COUNT(*) FROM T_RAMO"));
+    QVERIFY(after.next());
+    QCOMPARE(after.value(0).toInt(), 1);
+}
+
+void TestDatabase::valuesWithQuotesAreBound()
+{
+    const QString odd = QStringLiteral("D'ANGELO \"il\" ¦€ àé'); DROP TABLE T_RAMO; --");
+    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES (?, ?)"), {QStringLiteral("1"), odd}));
+    Query q = m_db->query(QStringLiteral("SELECT COD FROM T_RAMO WHERE DES=?"), {odd});
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("COD")), QString("1"));
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "test_database.moc"

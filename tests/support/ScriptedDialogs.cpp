@@ -1,0 +1,55 @@
+#include "ScriptedDialogs.h"
+
+namespace vespo::test {
+
+void ScriptedDialogs::message(const QString& text, const QString& title, Icon icon)
+{
+    shown.append({text, title, icon, false, Buttons::Ok});
+}
+
+Answer ScriptedDialogs::question(const QString& text, const QString& title, Buttons buttons, Icon icon)
+{
+    shown.append({text, title, icon, true, buttons});
+    if (answers.isEmpty()) {
+        ++unscripted;
+        return buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;
+    }
+    return answers.dequeue();
+}
+
+QString ScriptedDialogs::openFile(const QString& title, const QString&, const QString&)
+{
+    fileDialogTitles << title;
+    const QStringList next = files.isEmpty() ? QStringList() : files.dequeue();
+    return next.isEmpty() ? QString() : next.first();
+}
+
+QStringList ScriptedDialogs::openFiles(const QString& title, const QString&, const QString&)
+{
+    fileDialogTitles << title;
+    return files.isEmpty() ? QStringList() : files.dequeue();
+}
+
+QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QString&)
+{
+    fileDialogTitles << title;
+    const QStringList next = files.isEmpty() ? QStringList() : files.dequeue();
+    return next.isEmpty() ? QString() : next.first();
+}
+
+QString ScriptedDialogs::chooseFolder(const QString& title, const QString&)
+{
+    fileDialogTitles << title;
+    const QStringList next = files.isEmpty() ? QStringList() : files.dequeue();
+    return next.isEmpty() ? QString() : next.first();
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList result;
+    for (const Shown& s : shown)
+        result << s.text;
+    return result;
+}
+
+} // namespace vespo::test
