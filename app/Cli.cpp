@@ -54,7 +54,7 @@ int init(const Command& c, QTextStream& out, QTextStream& err)
     case Installer::Result::Created:
         break;
     }
-    ConsoleDialogs dialogs;
+    ConsoleDialogs dialogs(err);
     Startup startup(c.home, dialogs, QDate::currentDate(), Bootstrap::hooks(dialogs));
     if (!startup.run())
         return Cli::StartupFailed;
@@ -184,7 +184,7 @@ int Cli::run(const QStringList& arguments, const QString& defaultHome, QTextStre
         err << "Comando sconosciuto: " << c.name << '\n' << usage() << Qt::flush;
         return Usage;
     }
-    ConsoleDialogs dialogs;
+    ConsoleDialogs dialogs(err);
     Startup startup(c.home, dialogs, QDate::currentDate(), Bootstrap::hooks(dialogs));
     if (!startup.run())
         return StartupFailed;

@@ -1,7 +1,5 @@
 #include "ConsoleDialogs.h"
 
-#include <cstdio>
-
 namespace vespo {
 
 namespace {
@@ -12,8 +10,6 @@ QString lines(const QString& text)
 }
 
 } // namespace
-
-ConsoleDialogs::ConsoleDialogs() : m_err(stderr) {}
 
 void ConsoleDialogs::message(const QString& text, const QString& title, Icon)
 {

@@ -12,7 +12,7 @@ namespace vespo {
 class ConsoleDialogs : public Dialogs
 {
 public:
-    ConsoleDialogs();
+    explicit ConsoleDialogs(QTextStream& err) : m_err(err) {}
 
     void setAnswer(Answer answer) { m_answer = answer; }
 
@@ -24,7 +24,7 @@ public:
     QString chooseFolder(const QString&, const QString&) override { return {}; }
 
 private:
-    QTextStream m_err;
+    QTextStream& m_err;
     std::optional<Answer> m_answer;
 };
 

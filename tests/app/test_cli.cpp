@@ -1,0 +1,160 @@
+#include <QtTest>
+
+#include "Cli.h"
+#include "TestHome.h"
+
+using namespace vespo;
+
+namespace {
+
+struct Output
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Output runVespo(const QString& home, const QStringList& arguments)
+{
+    Output o;
+    QTextStream out(&o.out);
+    QTextStream err(&o.err);
+    o.code = Cli::run(QStringList{QStringLiteral("--home"), home} + arguments, QStringLiteral("/nonexistent"), out, err);
+    out.flush();
+    err.flush();
+    return o;
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTwiceChangesNothing();
+    void listPrintsTitlesAndRows();
+    void listRefusesUnknownState();
+    void codeTables_data();
+    void codeTables();
+    void commandsNeedAnInstallation();
+    void unknownCommand();
+};
+
+void TestCli::initTwiceChangesNothing()
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("vespo"));
+    const Output first = runVespo(home, {QStringLiteral("init")});
+    QCOMPARE(first.code, 0);
+    QVERIFY(first.out.startsWith(QLatin1String("Installazione creata")));
+    QVERIFY(QFile::exists(home + QStringLiteral("/DataBase/VESPOV2.sqlite")));
+    QVERIFY(QFile::exists(home + QStringLiteral("/NEW_DIV.CSV")));
+    QVERIFY(QFile::exists(home + QStringLiteral("/help/html/index.html")));
+    const QDateTime modified = QFileInfo(home + QStringLiteral("/DataBase/VESPOV2.sqlite")).lastModified();
+
+    const Output second = runVespo(home, {QStringLiteral("init")});
+    QCOMPARE(second.code, 0);
+    QVERIFY(second.out.contains(QLatin1String("nessuna modifica")));
+    QCOMPARE(QFileInfo(home + QStringLiteral("/DataBase/VESPOV2.sqlite")).lastModified(), modified);
+}
+
+void TestCli::listPrintsTitlesAndRows()
+{
+    test::TestHome home;
+    QVERIFY(home.install());
+    {
+        auto db = home.open();
+        const QString insert = QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, CF_OPERATORE_FINANZIARIO, "
+                                              "TIPO_RICHIESTA, INDAGINE_SINTESI, INDAGINE_DATARIC, DATA_RISPOSTA, "
+                                              "DIA_ESITO) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        const QDateTime received(QDate(2021, 3, 15), QTime(0, 0));
+        QVERIFY(!db->exec(insert, {"01234567890-B", "01234567890", "1", "VERDI\tLUCA", received, QVariant(), ""}));
+        QVERIFY(!db->exec(insert, {"01234567890-A", "01234567890", "3", "BIANCHI MARIO", QVariant(), QVariant(), ""}));
+        QVERIFY(!db->exec(insert, {"99999999999-C", "99999999999", "1", "ALTRO", received, QVariant(), ""}));
+        QVERIFY(!db->exec(insert, {"01234567890-D", "01234567890", "1", "RISPOSTA", received, "01/02/2021", ""}));
+    }
+    const Output all = runVespo(home.path(), {QStringLiteral("list")});
+    QCOMPARE(all.code, 0);
+    QCOMPARE(all.out, QString("Codice\tCSRCF\tCSR\tCSRD\tTipo\tSoggetto Operazione\tData Ricezione\n"
+                              "99999999999-C\t99999999999\t\t\t1\tALTRO\t15/03/2021\n"
+                              "01234567890-A\t01234567890\t\t\t3\tBIANCHI MARIO\t\n"
+                              "01234567890-B\t01234567890\t\t\t1\tVERDI LUCA\t15/03/2021\n"));
+
+    const Output filtered = runVespo(home.path(), {QStringLiteral("list"), QStringLiteral("--operatore"), QStringLiteral("99999999999")});
+    QCOMPARE(filtered.out.count(QLatin1Char('\n')), 2);
+
+    const Output answered = runVespo(home.path(), {QStringLiteral("list"), QStringLiteral("--stato"), QStringLiteral("risposte")});
+    QCOMPARE(answered.code, 0);
+    QVERIFY(answered.out.contains(QLatin1String("01234567890-D\t01234567890\t\t\t01/02/2021\t1\tRISPOSTA\t15/03/2021\n")));
+}
+
+void TestCli::listRefusesUnknownState()
+{
+    test::TestHome home;
+    QVERIFY(home.install());
+    const Output o = runVespo(home.path(), {QStringLiteral("list"), QStringLiteral("--stato"), QStringLiteral("tutte")});
+    QCOMPARE(o.code, int(Cli::Usage));
+    QVERIFY(o.err.contains(QLatin1String("Stato non valido")));
+}
+
+void TestCli::codeTables_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("rows"); // rows of T_RAMO afterwards
+    QTest::newRow("loaded") << "t_ramo" << QByteArray("COD;DES\r\n01;AGRICOLTURA\r\n02;PESCA D'ALTURA\r\n")
+                            << 0 << "T_RAMO: 2 righe caricate." << 2;
+    QTest::newRow("malformed line") << "T_RAMO" << QByteArray("01;AGRICOLTURA\n02 PESCA\n") << 1
+                                    << "Riga 2 non valida" << 1;
+    QTest::newRow("empty code") << "T_RAMO" << QByteArray(";AGRICOLTURA\n") << 1 << "il primo campo è vuoto" << 1;
+    QTest::newRow("unknown table") << "A_DATIGENERALI" << QByteArray("1;x\n") << 1 << "Tabella sconosciuta" << 1;
+    QTest::newRow("code page 1252") << "T_RAMO" << QByteArray("01;ATTIVIT\xC0\n") << 0 << "1 righe caricate" << 1;
+}
+
+void TestCli::codeTables()
+{
+    QFETCH(QString, table);
+    QFETCH(QByteArray, content);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(int, rows);
+    test::TestHome home;
+    QVERIFY(home.install());
+    {
+        auto db = home.open();
+        QVERIFY(!db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES ('99', 'ESISTENTE')")));
+    }
+    home.writeFile(QStringLiteral("codici.csv"), content);
+    const Output o = runVespo(home.path(), {QStringLiteral("codici"), table, home.file(QStringLiteral("codici.csv"))});
+    QCOMPARE(o.code, code);
+    QVERIFY2((o.out + o.err).contains(message), qPrintable(o.out + o.err));
+    auto db = home.open();
+    Query q = db->query(QStringLiteral("SELECT COUNT(*) FROM T_RAMO"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), rows);
+    if (table == QLatin1String("t_ramo")) {
+        Query apostrophe = db->query(QStringLiteral("SELECT COD FROM T_RAMO WHERE DES=?"), {QStringLiteral("PESCA D'ALTURA")});
+        QVERIFY(apostrophe.next());
+    }
+}
+
+void TestCli::commandsNeedAnInstallation()
+{
+    QTemporaryDir dir;
+    const Output o = runVespo(dir.path(), {QStringLiteral("list")});
+    QCOMPARE(o.code, int(Cli::StartupFailed));
+    QVERIFY(o.err.startsWith(QLatin1String("File di configurazione non trovato")));
+}
+
+void TestCli::unknownCommand()
+{
+    QTemporaryDir dir;
+    const Output o = runVespo(dir.path(), {QStringLiteral("carica")});
+    QCOMPARE(o.code, int(Cli::Usage));
+    QVERIFY(o.err.contains(QLatin1String("Comando sconosciuto: carica")));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
