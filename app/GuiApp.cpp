@@ -19,9 +19,9 @@ int GuiApp::run(const QString& home)
     if (!startup.run())
         return 3;
     auto db = startup.takeDatabase();
-    const RunSettings& settings = startup.settings();
+    RunSettings& settings = startup.settings();
 
-    FMDI frame(settings, dialogs);
+    FMDI frame(settings, *db, dialogs);
     dialogs.setParent(&frame);
     frame.show();
 

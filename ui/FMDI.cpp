@@ -1,42 +1,191 @@
 #include "FMDI.h"
 
+#include <exception>
+
 #include <QApplication>
-#include <QDir>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QProcess>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 
 #include "FMain.h"
 #include "HelpViewer.h"
+#include "NegativeAnswerRefresh.h"
+#include "Validator.h"
 
 namespace vespo {
 
-FMDI::FMDI(const RunSettings& settings, Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), m_settings(settings), m_dialogs(dialogs)
+namespace {
+
+// The pictures of the menus and the toolbar, by their keys.
+QIcon picture(const char* key)
+{
+    static const QHash<QString, QStyle::StandardPixmap> pixmaps{
+        {QStringLiteral("s_Key28"), QStyle::SP_FileDialogNewFolder}, {QStringLiteral("s_Key10"), QStyle::SP_DialogApplyButton},
+        {QStringLiteral("s_Key4"), QStyle::SP_FileDialogDetailedView}, {QStringLiteral("s_Key26"), QStyle::SP_TrashIcon},
+        {QStringLiteral("s_Key15"), QStyle::SP_DialogSaveButton},     {QStringLiteral("s_Key16"), QStyle::SP_BrowserReload},
+        {QStringLiteral("s_Key2"), QStyle::SP_DialogYesButton},       {QStringLiteral("s_Key17"), QStyle::SP_DialogNoButton},
+        {QStringLiteral("s_Key13"), QStyle::SP_FileDialogContentsView}, {QStringLiteral("s_Key9"), QStyle::SP_BrowserReload},
+        {QStringLiteral("s_Key1"), QStyle::SP_FileDialogInfoView},   {QStringLiteral("s_Key6"), QStyle::SP_DirOpenIcon},
+        {QStringLiteral("s_Key23"), QStyle::SP_DialogCloseButton},   {QStringLiteral("s_Key12"), QStyle::SP_DialogHelpButton},
+        {QStringLiteral("s_Key18"), QStyle::SP_MessageBoxInformation}, {QStringLiteral("s_Key27"), QStyle::SP_DialogResetButton},
+        {QStringLiteral("kxml"), QStyle::SP_FileIcon},               {QStringLiteral("el"), QStyle::SP_FileDialogListView}};
+    const auto it = pixmaps.find(QString::fromLatin1(key));
+    return it == pixmaps.end() ? QIcon() : QApplication::style()->standardIcon(*it);
+}
+
+} // namespace
+
+FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), m_settings(settings), m_db(db), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("FMDI"));
     setWindowTitle(QStringLiteral("VESPO V2 - Indagini Finanziarie"));
-    m_main = new FMain(settings, this);
+    m_main = new FMain(settings, db, dialogs, this);
     setCentralWidget(m_main);
+
+    setCommand(QStringLiteral("MNU_Del"), [this] { m_main->deleteSelected(); });
+    setCommand(QStringLiteral("MElimina"), [this] { m_main->deleteSelected(); });
+    setCommand(QStringLiteral("ElCompleto"), [this] { m_main->toggleRowLimit(); });
+    setCommand(QStringLiteral("VALIDA"), [this] { launchValidator(); });
+    setCommand(QStringLiteral("Agg_Ris"), [this] { refreshNegativeAnswers(); });
+    setCommand(QStringLiteral("MNU_Esc"), [] { QApplication::exit(0); });
     buildMenus();
-    resize(1024, 720);
+    buildToolbar();
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it)
+        for (QAction* action : m_actions.value(it.key()))
+            action->setEnabled(true);
+    connect(m_main, &FMain::requestMenuRequested, this, [this](const QPoint& at) { m_popup->popup(at); });
+    resize(1180, 780);
+}
+
+void FMDI::setCommand(const QString& entryName, std::function<void()> command)
+{
+    m_commands.insert(entryName, std::move(command));
+    for (QAction* action : m_actions.value(entryName))
+        action->setEnabled(true);
+}
+
+QAction* FMDI::entry(QMenu* menu, const char* name, const QString& caption, const char* pictureKey, bool requestCommand)
+{
+    const QString entryName = QString::fromLatin1(name);
+    QAction* action = menu->addAction(picture(pictureKey), caption);
+    action->setObjectName(entryName);
+    // Commands whose screens are not in this version stay disabled.
+    action->setEnabled(m_commands.contains(entryName));
+    connect(action, &QAction::triggered, this, [this, entryName, requestCommand] { run(entryName, requestCommand); });
+    m_actions[entryName] << action;
+    return action;
 }
 
 void FMDI::buildMenus()
 {
     QMenu* functions = menuBar()->addMenu(QStringLiteral("Funzioni"));
     functions->setObjectName(QStringLiteral("Mnu"));
-    QAction* exit = functions->addAction(QStringLiteral("Esci"));
-    exit->setObjectName(QStringLiteral("MNU_Esc"));
-    connect(exit, &QAction::triggered, qApp, [] { QApplication::exit(0); });
+    entry(functions, "MNU_new", QStringLiteral("Carica Nuova Indagine"), "s_Key28", true);
+    entry(functions, "MNU_Crea", QStringLiteral("Crea Risposta XML POSITIVA"), "s_Key10", true);
+    entry(functions, "MNU_Prt", QStringLiteral("Stampa Indagine"), "s_Key4", true);
+    entry(functions, "MNU_Del", QStringLiteral("Elimina Indagine"), "s_Key26", true);
+    functions->addSeparator();
+    entry(functions, "Salva", QStringLiteral("Crea BackUp Archivi"), "s_Key15", false);
+    entry(functions, "Ripristino", QStringLiteral("Ripristina Archivi"), "s_Key16", false);
+    functions->addSeparator();
+    entry(functions, "SELTUTTE", QStringLiteral("Seleziona TUTTE le indagini in elenco come NEGATIVE"), "s_Key2", false);
+    entry(functions, "RISN", QStringLiteral("Crea Risposte Negative per tutte le indagini selezionate"), "s_Key17", false);
+    entry(functions, "VALIDA", QStringLiteral("Lancia il Validatore dell'Agenzia delle Entrate "), "s_Key13", false);
+    entry(functions, "Agg_Ris", QStringLiteral("Aggiorna Risposte Negative"), "s_Key9", false);
+    functions->addSeparator();
+    entry(functions, "C_EXTRA", QStringLiteral("Configura Controllo Anagrafiche TARSEL"), "s_Key1", false);
+    entry(functions, "CNFAlle", QStringLiteral("Configura Gestione ALLEGATI"), "s_Key6", false);
+    functions->addSeparator();
+    entry(functions, "MNU_Esc", QStringLiteral("Esci"), "s_Key23", false);
 
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Aiuto"));
     helpMenu->setObjectName(QStringLiteral("MNU_HLP"));
-    QAction* contents = helpMenu->addAction(QStringLiteral("Documentazione"));
-    contents->setObjectName(QStringLiteral("MNU_HLP1"));
-    connect(contents, &QAction::triggered, this, &FMDI::showHelpContents);
-    QAction* rules = helpMenu->addAction(QStringLiteral("Normativa"));
-    rules->setObjectName(QStringLiteral("MnuAiutoNOrmativa"));
-    connect(rules, &QAction::triggered, this, [this] { showHelpTopic(5000); });
+    setCommand(QStringLiteral("MNU_HLP1"), [this] { showHelpContents(); });
+    setCommand(QStringLiteral("MnuAiutoNOrmativa"), [this] { showHelpTopic(5000); });
+    setCommand(QStringLiteral("MnuAiutoContatti"), [this] { showContacts(); });
+    entry(helpMenu, "MNU_HLP1", QStringLiteral("Documentazione"), "s_Key12", false);
+    entry(helpMenu, "MnuAiutoNOrmativa", QStringLiteral("Normativa"), "s_Key13", false);
+    entry(helpMenu, "MnuAiutoContatti", QStringLiteral("Contatti e Versione"), "s_Key18", false);
+
+    m_popup = new QMenu(QStringLiteral("pop1"), this);
+    m_popup->setObjectName(QStringLiteral("p1"));
+    entry(m_popup, "SEL", QStringLiteral("Imposta Risposta = NEGATIVA"), "s_Key17", false);
+    entry(m_popup, "desel", QStringLiteral("Elimina impostazione Risposta negativa"), "s_Key27", false);
+    entry(m_popup, "MRis", QStringLiteral("Crea Risposta XML POSITIVA"), "s_Key10", true);
+    entry(m_popup, "DIADET", QStringLiteral("Dettaglio Diagnostido"), "s_Key1", false);
+    entry(m_popup, "MStampa", QStringLiteral("Stampa Indagine"), "s_Key4", true);
+    entry(m_popup, "MAllegati", QStringLiteral("Gestione Allegati"), "s_Key6", false);
+    entry(m_popup, "MElimina", QStringLiteral("Elimina Indagine"), "s_Key26", true);
+}
+
+void FMDI::buildToolbar()
+{
+    m_toolbar = addToolBar(QStringLiteral("Toolbar1"));
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button
+    {
+        const char* caption;
+        const char* entryName; // the command it runs
+        const char* tooltip;
+        const char* picture;
+        bool requestCommand;
+    };
+    const Button buttons[] = {
+        {"Nuova ", "MNU_new", "Carica Nuova Indagine", "s_Key28", true},
+        {"Ris. Positiva", "MNU_Crea", "Crea Risposta POSITIVA per l'indagine selezionata", "s_Key10", true},
+        {"Stampa", "MNU_Prt", "Stampa Indagine selezionata", "s_Key4", true},
+        {"Elimina", "MNU_Del", "Elimina Indagine selezionata", "s_Key26", true},
+        {"El. Completo", "ElCompleto", "Visualizza Elenco Completo", "el", true},
+        {"Sel. TUTTE", "SELTUTTE", "Seleziona TUTTE le indagini come NEGATIVE ", "s_Key2", true},
+        {"R.N. Multiple", "RISN", "Crea Ris. Negative per le indagini con il bollino rosso", "s_Key17", false},
+        {"Validatore", "VALIDA", "Lancia il validatore dell'Agenzia delle Entrate", "s_Key13", false},
+        {"Allegati", "ALLEGATI", "", "s_Key6", false},
+        {"Esci", "MNU_Esc", "Termine del programma", "s_Key23", false}};
+    int position = 0;
+    for (const Button& b : buttons) {
+        if (position == 3 || position > 3) {
+            m_toolbar->addSeparator();
+            ++position;
+        }
+        ++position;
+        const QString entryName = QString::fromLatin1(b.entryName);
+        const QString caption = QString::fromUtf8(b.caption);
+        QAction* action = m_toolbar->addAction(picture(b.picture), caption);
+        action->setObjectName(QStringLiteral("tb_") + caption.trimmed());
+        action->setToolTip(QString::fromUtf8(b.tooltip));
+        action->setEnabled(m_commands.contains(entryName));
+        const int at = position;
+        const bool request = b.requestCommand;
+        connect(action, &QAction::triggered, this, [this, at, entryName, request] { runToolbarButton(at, entryName, request); });
+        m_actions[entryName] << action;
+    }
+}
+
+void FMDI::run(const QString& entryName, bool requestCommand)
+{
+    if (requestCommand && m_main->welcomeShowing())
+        return;
+    if (const auto command = m_commands.value(entryName))
+        command();
+}
+
+void FMDI::runToolbarButton(int position, const QString& entryName, bool requestCommand)
+{
+    try {
+        run(entryName, requestCommand);
+    } catch (const std::exception& error) {
+        m_dialogs.message(QStringLiteral("Errore ToolBox - Bottone: ") + QString::number(position)
+                              + QStringLiteral(" Err: 0 ") + QString::fromLocal8Bit(error.what()),
+                          programTitle(), Icon::None);
+    }
 }
 
 HelpViewer* FMDI::help()
@@ -54,6 +203,38 @@ void FMDI::showHelpTopic(int topic)
 void FMDI::showHelpContents()
 {
     help()->showContents();
+}
+
+void FMDI::launchValidator()
+{
+    const Validator validator(m_settings.home, m_settings.configPath);
+    if (!validator.installed()) {
+        m_dialogs.message(Validator::notInstalledMessage(), Validator::notInstalledTitle(), Icon::None);
+        return;
+    }
+    // A launcher that can be run is started; any other file opens with its program.
+    if (QFileInfo(validator.launcher()).isExecutable() && QProcess::startDetached(validator.launcher(), {}))
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(validator.launcher()));
+}
+
+void FMDI::refreshNegativeAnswers()
+{
+    if (auto error = NegativeAnswerRefresh(m_db).run()) {
+        m_dialogs.message(QStringLiteral("Errore nell'aggiornamento delle risposte negative: ") + error->describe(),
+                          programTitle(), Icon::Critical);
+        return;
+    }
+    m_dialogs.message(NegativeAnswerRefresh::message(), programTitle(), Icon::None);
+    m_main->rebuildList();
+}
+
+void FMDI::showContacts()
+{
+    m_dialogs.message(QStringLiteral("VESPO V2 - Gestione delle Indagini Finanziarie\r") + m_settings.releaseText
+                          + QLatin1Char('\r') + m_settings.modeText
+                          + QStringLiteral("\r\rPer assistenza rivolgersi al distributore del programma."),
+                      QStringLiteral("Contatti e Versione"), Icon::Information);
 }
 
 } // namespace vespo

@@ -1,34 +1,61 @@
 #pragma once
 
+#include <functional>
+
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
+#include "Database.h"
 #include "Dialogs.h"
 #include "RunSettings.h"
+
+class QMenu;
+class QToolBar;
 
 namespace vespo {
 
 class FMain;
 class HelpViewer;
 
-// The frame window: menu bar and the request workspace FMain as its only child.
+// The frame window: the "Funzioni" and "Aiuto" menus, the request popup menu
+// `p1`, the toolbar, and the request workspace FMain as its only child.
+// Request commands do nothing while the welcome panel shows.
 class FMDI : public QMainWindow
 {
     Q_OBJECT
 public:
-    FMDI(const RunSettings& settings, Dialogs& dialogs, QWidget* parent = nullptr);
+    FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* parent = nullptr);
 
     FMain* workspace() const { return m_main; }
+    QMenu* popupMenu() const { return m_popup; }
+    QToolBar* toolbar() const { return m_toolbar; }
+
+    // Commands that other screens provide; an entry without its command stays disabled.
+    void setCommand(const QString& entry, std::function<void()> command);
+
     void showHelpTopic(int topic);
     void showHelpContents();
+    void launchValidator();
+    void refreshNegativeAnswers();
 
 private:
+    QAction* entry(QMenu* menu, const char* name, const QString& caption, const char* picture, bool requestCommand);
     void buildMenus();
+    void buildToolbar();
+    void run(const QString& entryName, bool requestCommand);
+    void runToolbarButton(int position, const QString& entryName, bool requestCommand);
+    void showContacts();
     HelpViewer* help();
 
-    const RunSettings& m_settings;
+    RunSettings& m_settings;
+    Database& m_db;
     Dialogs& m_dialogs;
     FMain* m_main = nullptr;
+    QMenu* m_popup = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QHash<QString, std::function<void()>> m_commands;
+    QHash<QString, QList<QAction*>> m_actions;
     QPointer<HelpViewer> m_help;
 };
 

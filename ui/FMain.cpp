@@ -1,9 +1,23 @@
 #include "FMain.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "ErrorBar.h"
+#include "FTabCF.h"
+#include "GridView.h"
+#include "RequestDeletion.h"
+#include "RequestDetailsPanel.h"
+#include "RequestListQuery.h"
 
 namespace vespo {
 
@@ -21,24 +35,77 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int pointS
     return l;
 }
 
+struct Node
+{
+    const char* key;
+    const char* caption;
+    const char* parent;
+};
+
+const Node nodes[] = {{"NRIC", "ELENCO INDAGINI", nullptr},
+                      {"NRICdg", "Dati Generali", "NRIC"},
+                      {"NRICsog", "Soggetti", "NRIC"},
+                      {"NRICop", "Operazioni", "NRIC"},
+                      {"NRIS", "RISPOSTA", nullptr},
+                      {"NRIS1", "Negativa / Documenti", "NRIS"},
+                      {"NRIS2", "Soggetti", "NRIS"},
+                      {"NRIS3", "Rapporti", "NRIS2"},
+                      {"NRIS4", "Operazioni", "NRIS3"},
+                      {"NRIS5", "Collegamenti", "NRIS3"},
+                      {"NRIS6", "Operazioni Extra Conto", "NRIS2"}};
+
+// Request codes whose folder under the attachments folder holds at least one file.
+QSet<QString> requestsWithAttachments(const QString& attachmentsFolder)
+{
+    QSet<QString> codes;
+    if (attachmentsFolder.isEmpty())
+        return codes;
+    const QString prefix = QStringLiteral("INDAGINE_");
+    const QDir root(attachmentsFolder);
+    for (const QString& folder : root.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDirIterator files(root.filePath(folder), QDir::Files | QDir::Hidden);
+        if (files.hasNext())
+            codes.insert(folder.mid(prefix.size()));
+    }
+    return codes;
+}
+
 } // namespace
 
-FMain::FMain(const RunSettings& settings, QWidget* parent) : QWidget(parent), m_settings(settings)
+FMain::FMain(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_db(db), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("FMain"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    outer->addWidget(splitter, 1);
 
+    m_errors = new ErrorBar(m_dialogs, this);
+    m_errors->setObjectName(QStringLiteral("Ferr"));
+    m_errors->hide();
+    outer->addWidget(m_errors);
+
+    splitter->addWidget(buildLeftSide());
+    auto* right = new QWidget(splitter);
+    auto* panels = new QVBoxLayout(right);
+    panels->setContentsMargins(0, 0, 0, 0);
     m_welcome = buildWelcomePanel();
-    m_requests = new QWidget(this);
-    m_requests->setObjectName(QStringLiteral("FRIC"));
-    m_response = new QWidget(this);
+    m_requests = buildRequestPanel();
+    m_response = new QWidget(right);
     m_response->setObjectName(QStringLiteral("FRIS"));
-    layout->addWidget(m_welcome);
-    layout->addWidget(m_requests);
-    layout->addWidget(m_response);
+    panels->addWidget(m_welcome);
+    panels->addWidget(m_requests);
+    panels->addWidget(m_response);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({230, 800});
+
+    // Workspace load: the welcome panel shows, the list of requests to answer is built.
     m_requests->hide();
     m_response->hide();
+    m_details->setCurrentIndex(0);
+    rebuildList();
 }
 
 bool FMain::welcomeShowing() const
@@ -62,15 +129,14 @@ QWidget* FMain::buildWelcomePanel()
     layout->addWidget(label(panel, "Versione", m_settings.modeText, 11, true));
     layout->addSpacing(24);
 
-    auto* enter = new QPushButton(QStringLiteral("Entra"), panel);
-    enter->setObjectName(QStringLiteral("Cmd_VAI"));
-    enter->setMinimumWidth(160);
-    enter->setDefault(true);
-    // The request lists come with the register; until then there is nowhere to enter.
-    enter->setEnabled(false);
+    auto* enterButton = new QPushButton(QStringLiteral("Entra"), panel);
+    enterButton->setObjectName(QStringLiteral("Cmd_VAI"));
+    enterButton->setMinimumWidth(160);
+    enterButton->setDefault(true);
+    connect(enterButton, &QPushButton::clicked, this, &FMain::enter);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    row->addWidget(enter);
+    row->addWidget(enterButton);
     row->addStretch();
     layout->addLayout(row);
 
@@ -84,6 +150,219 @@ QWidget* FMain::buildWelcomePanel()
     layout->addWidget(distributorMark);
     layout->addStretch(3);
     return panel;
+}
+
+QWidget* FMain::buildLeftSide()
+{
+    auto* side = new QWidget(this);
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_tree = new QTreeWidget(side);
+    m_tree->setObjectName(QStringLiteral("Albero"));
+    m_tree->setHeaderHidden(true);
+    QHash<QString, QTreeWidgetItem*> byKey;
+    for (const Node& node : nodes) {
+        const QString key = QString::fromLatin1(node.key);
+        auto* item = node.parent ? new QTreeWidgetItem(byKey.value(QString::fromLatin1(node.parent)))
+                                 : new QTreeWidgetItem(m_tree);
+        item->setText(0, QString::fromLatin1(node.caption));
+        item->setData(0, Qt::UserRole, key);
+        // The response workspace comes with the answer screens.
+        if (key.startsWith(QLatin1String("NRIS")))
+            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+        byKey.insert(key, item);
+    }
+    m_tree->expandAll();
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { onTreeClicked(item); });
+    layout->addWidget(m_tree, 1);
+
+    auto* states = new QGroupBox(side);
+    states->setObjectName(QStringLiteral("Fmes"));
+    auto* statesLayout = new QVBoxLayout(states);
+    auto* hint = new QLabel(QStringLiteral("Selezionare le indagini da visualizzare"), states);
+    hint->setObjectName(QStringLiteral("Label4"));
+    hint->setWordWrap(true);
+    statesLayout->addWidget(hint);
+    const QList<QPair<const char*, QString>> buttons{
+        {"CSR", QStringLiteral("Indagini a cui SI DEVE RISPONDERE")},
+        {"CGE", QStringLiteral("Indagini GIA' ELABORATE")},
+        {"CDIA", QStringLiteral("Indagini DIAGNOSTICATE")}};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(buttons[i].second, states);
+        b->setObjectName(QString::fromLatin1(buttons[i].first));
+        const auto state = RequestState(i);
+        connect(b, &QPushButton::clicked, this, [this, state] { showList(state); });
+        statesLayout->addWidget(b);
+        m_stateButtons[i] = b;
+    }
+    layout->addWidget(states);
+
+    m_operatorFrame = new QGroupBox(QStringLiteral(" Operatore Selezionato "), side);
+    m_operatorFrame->setObjectName(QStringLiteral("FrameSCF"));
+    auto* operatorLayout = new QVBoxLayout(m_operatorFrame);
+    m_operatorCode = new QLabel(m_operatorFrame);
+    m_operatorCode->setObjectName(QStringLiteral("vCFSELE"));
+    m_operatorName = new QLabel(m_operatorFrame);
+    m_operatorName->setObjectName(QStringLiteral("vCFSELED"));
+    m_operatorName->setWordWrap(true);
+    operatorLayout->addWidget(m_operatorCode);
+    operatorLayout->addWidget(m_operatorName);
+    m_operatorFrame->hide();
+    layout->addWidget(m_operatorFrame);
+
+    auto* select = new QPushButton(QStringLiteral("Selezione Operatore "), side);
+    select->setObjectName(QStringLiteral("SELCF"));
+    connect(select, &QPushButton::clicked, this, &FMain::selectOperator);
+    layout->addWidget(select);
+    return side;
+}
+
+QWidget* FMain::buildRequestPanel()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("FRIC"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_title = new QPushButton(panel);
+    m_title->setObjectName(QStringLiteral("Command2"));
+    m_title->setFlat(true);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    layout->addWidget(m_title);
+
+    auto* split = new QSplitter(Qt::Vertical, panel);
+    m_list = new GridView(split);
+    m_list->setObjectName(QStringLiteral("LVric"));
+    m_list->setShowsIcons(true);
+    connect(m_list, &GridView::rowActivated, this, &FMain::makeCurrent);
+    connect(m_list, &GridView::contextMenuAt, this, &FMain::requestMenuRequested);
+    m_details = new RequestDetailsPanel(m_settings, m_db, *m_errors, split);
+    connect(m_details, &RequestDetailsPanel::saved, this, &FMain::rebuildList);
+    split->addWidget(m_list);
+    split->addWidget(m_details);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    layout->addWidget(split, 1);
+    return panel;
+}
+
+void FMain::onTreeClicked(QTreeWidgetItem* item)
+{
+    if (!item || !(item->flags() & Qt::ItemIsEnabled))
+        return;
+    const QString caption = item->text(0);
+    if (caption == m_lastNodeCaption)
+        return;
+    m_lastNodeCaption = caption;
+    m_welcome->hide();
+    m_errors->dismiss();
+    const QString key = item->data(0, Qt::UserRole).toString();
+    if (key == QLatin1String("NRIC") || key == QLatin1String("NRICdg"))
+        showRequestPanel(0);
+    else if (key == QLatin1String("NRICsog"))
+        showRequestPanel(1);
+    else if (key == QLatin1String("NRICop"))
+        showRequestPanel(2);
+}
+
+void FMain::showRequestPanel(int detailTab)
+{
+    m_requests->show();
+    m_response->hide();
+    m_details->setCurrentIndex(detailTab);
+    rebuildList();
+}
+
+void FMain::enter()
+{
+    m_welcome->hide();
+    m_requests->show();
+    m_response->hide();
+    m_details->setCurrentIndex(0);
+    m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    m_lastNodeCaption = m_tree->topLevelItem(0)->text(0);
+    rebuildList();
+}
+
+void FMain::showList(RequestState state)
+{
+    m_settings.list.current = state;
+    m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    m_lastNodeCaption = m_tree->topLevelItem(0)->text(0);
+    m_welcome->hide();
+    m_errors->dismiss();
+    showRequestPanel(0);
+}
+
+void FMain::updateStateButtons()
+{
+    for (int i = 0; i < 3; ++i)
+        m_stateButtons[i]->setEnabled(RequestState(i) != m_settings.list.current);
+}
+
+void FMain::rebuildList()
+{
+    const ListState& state = m_settings.list;
+    m_operatorFrame->setVisible(!state.operatorCode.isEmpty());
+    m_operatorCode->setText(QStringLiteral("CF: ") + state.operatorCode);
+    m_operatorName->setText(state.operatorName);
+    updateStateButtons();
+
+    const QSet<QString> attached = requestsWithAttachments(m_settings.attachmentsFolder);
+    m_list->rowIcon = [attached](const GridModel& model, int row) {
+        return attached.contains(model.text(row, model.columnOf(QStringLiteral("Codice")))) ? QStringLiteral("AL")
+                                                                                            : QString();
+    };
+    const auto statement = RequestListQuery::build(m_db.dialect(), state);
+    GridModel::Options options;
+    options.dateCompanions = true;
+    if (auto error = m_list->fill(m_db, statement.sql, statement.params, options))
+        m_dialogs.message(QStringLiteral("Errore nella lettura delle indagini: ") + error->describe(), programTitle(),
+                          Icon::Critical);
+    m_title->setText(RequestListQuery::title(state, m_list->grid()->rowCount()));
+    makeCurrent(m_list->currentRowIndex());
+}
+
+void FMain::makeCurrent(int row)
+{
+    const QString code = row < 0 ? QString() : m_list->grid()->text(row, m_list->grid()->columnOf(QStringLiteral("Codice")));
+    m_current = code;
+    m_details->load(code);
+    Q_EMIT currentRequestChanged(code);
+}
+
+QStringList FMain::selectedRequests() const
+{
+    QStringList codes;
+    const int column = m_list->grid()->columnOf(QStringLiteral("Codice"));
+    for (int row : m_list->selectedRows())
+        codes << m_list->grid()->text(row, column);
+    return codes;
+}
+
+void FMain::toggleRowLimit()
+{
+    if (welcomeShowing())
+        return;
+    ListState& state = m_settings.list;
+    state.rowLimit = state.rowLimit == ListState::shortLimit ? ListState::fullLimit : ListState::shortLimit;
+    rebuildList();
+}
+
+void FMain::deleteSelected()
+{
+    RequestDeletion deletion(m_db, m_dialogs);
+    if (deletion.deleteSelected(selectedRequests()) == RequestDeletion::Outcome::Done)
+        rebuildList();
+}
+
+void FMain::selectOperator()
+{
+    FTabCF screen(m_db, m_dialogs, m_settings.list, this);
+    screen.exec();
+    rebuildList();
 }
 
 } // namespace vespo

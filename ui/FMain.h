@@ -2,30 +2,79 @@
 
 #include <QWidget>
 
+#include "Database.h"
+#include "Dialogs.h"
 #include "RunSettings.h"
 
 class QLabel;
 class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QGroupBox;
 
 namespace vespo {
 
-// The request workspace: the welcome panel FINI, the request panel FRIC and the
-// response panel FRIS. The workspace starts on the welcome panel.
+class ErrorBar;
+class GridView;
+class RequestDetailsPanel;
+
+// The request workspace: the request tree `Albero` and the list buttons at the
+// left; the welcome panel FINI, the request panel FRIC (request list `LVric`
+// above the detail tabs `RICtab`) and the response panel FRIS at the right.
 class FMain : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FMain(const RunSettings& settings, QWidget* parent = nullptr);
+    FMain(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* parent = nullptr);
 
     bool welcomeShowing() const;
+    QString currentRequest() const { return m_current; }
+    // Request codes of the selected rows, top to bottom.
+    QStringList selectedRequests() const;
+    GridView* requestList() const { return m_list; }
+    RequestDetailsPanel* details() const { return m_details; }
+
+public Q_SLOTS:
+    void enter();                              // "Entra"
+    void showList(vespo::RequestState state);  // CSR_r, CGE_R, Cdia_r
+    void rebuildList();                        // Crea_Richieste
+    void toggleRowLimit();                     // "El. Completo"
+    void deleteSelected();                     // ELIMINA_RICHIESTA
+    void selectOperator();                     // SELCF: the operators table
+
+Q_SIGNALS:
+    // Right mouse button on the request list: the frame shows its popup menu.
+    void requestMenuRequested(const QPoint& globalPos);
+    void currentRequestChanged(const QString& code);
 
 private:
     QWidget* buildWelcomePanel();
+    QWidget* buildLeftSide();
+    QWidget* buildRequestPanel();
+    void onTreeClicked(QTreeWidgetItem* item);
+    void showRequestPanel(int detailTab);
+    void makeCurrent(int row);
+    void updateStateButtons();
 
-    const RunSettings& m_settings;
+    RunSettings& m_settings;
+    Database& m_db;
+    Dialogs& m_dialogs;
+    QString m_current;
+    QString m_lastNodeCaption;
+
     QWidget* m_welcome = nullptr;
     QWidget* m_requests = nullptr;
     QWidget* m_response = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QPushButton* m_stateButtons[3] = {};
+    QGroupBox* m_operatorFrame = nullptr;
+    QLabel* m_operatorCode = nullptr;
+    QLabel* m_operatorName = nullptr;
+    QPushButton* m_title = nullptr;
+    GridView* m_list = nullptr;
+    RequestDetailsPanel* m_details = nullptr;
+    ErrorBar* m_errors = nullptr;
 };
 
 } // namespace vespo

@@ -59,7 +59,7 @@ void TestShell::welcomePanel()
     test::ScriptedDialogs dialogs;
     Startup startup(home.path(), dialogs, test::TestHome::today());
     QVERIFY(startup.run());
-    FMDI frame(startup.settings(), dialogs);
+    FMDI frame(startup.settings(), *startup.database(), dialogs);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
@@ -73,7 +73,7 @@ void TestShell::welcomePanel()
     QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("APML"))->isVisible(), mark);
     QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("APML"))->text(), QString("Distribuito da:"));
     QCOMPARE(frame.findChild<QWidget*>(QStringLiteral("APMP"))->isVisible(), mark);
-    QVERIFY(frame.findChild<QPushButton*>(QStringLiteral("Cmd_VAI")));
+    QVERIFY(frame.findChild<QPushButton*>(QStringLiteral("Cmd_VAI"))->isEnabled());
     frame.grab().save(QDir::temp().filePath(QStringLiteral("vespo_welcome_%1.png").arg(mark ? "mark" : "plain")));
 }
 

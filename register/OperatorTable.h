@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "Database.h"
+
+namespace vespo {
+
+// The financial operators that receive requests: rows "CDF" of the settings
+// store, code = fiscal code or VAT number, description = company name.
+class OperatorTable
+{
+public:
+    explicit OperatorTable(Database& db) : m_db(db) {}
+
+    // The list's query: columns "Codice Fiscale" and "Ragione Sociale", by company name.
+    QString listQuery() const;
+    QVariantList listParams() const { return {type()}; }
+
+    // Stores code and name trimmed and in upper case (an existing code gets the new
+    // name); the stored code and name.
+    std::optional<DbError> save(QString& code, QString& name);
+    std::optional<DbError> remove(const QString& code);
+
+    static QString type() { return QStringLiteral("CDF"); }
+
+private:
+    Database& m_db;
+};
+
+} // namespace vespo

@@ -1,0 +1,130 @@
+#include "RequestDetails.h"
+
+#include <QSqlRecord>
+
+#include "Conversions.h"
+
+namespace vespo {
+
+namespace {
+
+QHash<QString, QString> rowAsTexts(Query& q)
+{
+    QHash<QString, QString> fields;
+    const QSqlRecord record = q.raw().record();
+    for (int i = 0; i < record.count(); ++i)
+        fields.insert(record.fieldName(i).toUpper(), conv::toText(q.value(i)));
+    return fields;
+}
+
+} // namespace
+
+RequestDetails::General RequestDetails::general(const QString& code) const
+{
+    General g;
+    Query q = m_db.query(QStringLiteral("SELECT * FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {code});
+    if (!q.ok() || !q.next())
+        return g;
+    g.found = true;
+    g.fields = rowAsTexts(q);
+    const QVariant received = q.value(QStringLiteral("INDAGINE_DATARIC"));
+    if (!received.isNull()) {
+        const QDateTime date = conv::toDate(received);
+        g.receivedText = conv::isZeroDate(date) ? zeroDateText() : conv::toText(date);
+    }
+    g.fields.insert(QStringLiteral("INDAGINE_DATARIC"), g.receivedText);
+    return g;
+}
+
+QHash<QString, QString> RequestDetails::subject(const QString& code, const QString& cf, const QString& piva) const
+{
+    Query q = m_db.query(QStringLiteral("SELECT * FROM A_SOGGETTI WHERE CODICE_UNIVOCO=? AND CF=? AND PIVA=?"),
+                         {code, cf, piva});
+    if (!q.ok() || !q.next())
+        return {};
+    return rowAsTexts(q);
+}
+
+QHash<QString, QString> RequestDetails::transaction(const QString& code, const QString& kind) const
+{
+    Query q = m_db.query(QStringLiteral("SELECT * FROM A_OPERAZIONI WHERE CODICE_UNIVOCO=? AND CODICE_INDAGINE=?"),
+                         {code, kind});
+    if (!q.ok() || !q.next())
+        return {};
+    return rowAsTexts(q);
+}
+
+QString RequestDetails::subjectsQuery()
+{
+    return QStringLiteral("SELECT A_SOGGETTI.TIPO AS TP, A_SOGGETTI.CF AS Codice_Fiscale, A_SOGGETTI.PIVA AS P_Iva, "
+                          "A_SOGGETTI.DENOMINAZIONEPNF AS Denominazione, A_SOGGETTI.COGNOME AS Cognome "
+                          "FROM A_SOGGETTI WHERE CODICE_UNIVOCO=?");
+}
+
+QString RequestDetails::transactionsQuery()
+{
+    return QStringLiteral("SELECT A_OPERAZIONI.CODICE_INDAGINE AS Mov, A_OPERAZIONI.DATA_REGISTRAZIONE AS Registrazione, "
+                          "A_OPERAZIONI.DATA_VALUTA AS Valuta, A_OPERAZIONI.SEGNO AS S, A_OPERAZIONI.IMPORTO AS Importo, "
+                          "A_OPERAZIONI.DESCRIZIONE_OPERAZIONE AS Descrizione FROM A_OPERAZIONI WHERE CODICE_UNIVOCO=?");
+}
+
+std::optional<DbError> RequestDetails::save(const QString& code, const QString& ente, const QString& pec,
+                                            const QString& person, const QString& notes,
+                                            const std::optional<QDateTime>& received, bool* found)
+{
+    QString sql = QStringLiteral("UPDATE A_DATIGENERALI SET ENTE=?, INDAGINE_PEC=?, INDAGINE_RESPONSABILE=?, ANNOTAZIONI=?");
+    QVariantList params{ente, pec, person, notes};
+    if (received) {
+        sql += QStringLiteral(", INDAGINE_DATARIC=?");
+        params << *received;
+    }
+    sql += QStringLiteral(" WHERE CODICE_UNIVOCO=?");
+    params << code;
+    Query q = m_db.query(sql, params);
+    if (found)
+        *found = q.ok() && q.raw().numRowsAffected() > 0;
+    return q.error();
+}
+
+QStringList RequestDetails::certifiedMailAddresses() const
+{
+    QStringList addresses;
+    Query q = m_db.query(QStringLiteral("SELECT A_DATIGENERALI.INDAGINE_PEC FROM A_DATIGENERALI "
+                                        "ORDER BY A_DATIGENERALI.INDAGINE_PEC"));
+    while (q.ok() && q.next()) {
+        const QString address = q.text(QStringLiteral("INDAGINE_PEC"));
+        if (!address.isEmpty())
+            addresses << address;
+    }
+    if (addresses.isEmpty())
+        addresses << noAddressYet();
+    return addresses;
+}
+
+QString RequestDetails::requestTypeText(const QString& type)
+{
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("1"), QStringLiteral("Indagine su SOGGETTI")},
+        {QStringLiteral("2"), QStringLiteral("Indagine su OPERAZIONI")},
+        {QStringLiteral("3"), QStringLiteral("Indagine su SOGGETTI E OPERAZIONI")},
+        {QStringLiteral("4"), QStringLiteral("Richiesta di ulteriore DOCUMENTAZIONE")}};
+    return texts.value(type);
+}
+
+QString RequestDetails::authorityText(const QString& code)
+{
+    static const QHash<QString, QString> texts{{QStringLiteral("1"), QStringLiteral("Agenzia Delle Entrate")},
+                                               {QStringLiteral("2"), QStringLiteral("Guardia di Finanza")},
+                                               {QStringLiteral("3"), QStringLiteral("Agenzia Delle Dogane")},
+                                               {QStringLiteral("4"), QStringLiteral("Monopoli di Stato")}};
+    return texts.value(code.trimmed());
+}
+
+QString RequestDetails::slashed(const QString& ddmmyyyy)
+{
+    if (ddmmyyyy.isEmpty())
+        return QString();
+    return ddmmyyyy.left(2) + QLatin1Char('/') + ddmmyyyy.mid(2, 2) + QLatin1Char('/') + ddmmyyyy.mid(4);
+}
+
+} // namespace vespo

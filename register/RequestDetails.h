@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "Database.h"
+
+namespace vespo {
+
+// What was received for one request, as the detail tabs show it, and the save of
+// the fields the user fills in (receipt date, certified mail, person in charge,
+// notes, the answering body).
+class RequestDetails
+{
+public:
+    struct General
+    {
+        bool found = false;
+        QHash<QString, QString> fields; // column name → text as stored (Null as empty)
+        QString receivedText;           // INDAGINE_DATARIC as its text; the zero date reads "0.00.00"
+        QString field(const QString& column) const { return fields.value(column); }
+    };
+
+    explicit RequestDetails(Database& db) : m_db(db) {}
+
+    General general(const QString& code) const;
+    // One row of A_SOGGETTI or A_OPERAZIONI as column → text; empty when not found.
+    QHash<QString, QString> subject(const QString& code, const QString& cf, const QString& piva) const;
+    QHash<QString, QString> transaction(const QString& code, const QString& kind) const;
+
+    // Queries of the two detail lists; the request code is their one parameter.
+    static QString subjectsQuery();
+    static QString transactionsQuery();
+
+    // Saves the user's fields; an empty received date leaves the stored one. False
+    // when the request is not there any more.
+    std::optional<DbError> save(const QString& code, const QString& ente, const QString& pec,
+                                const QString& person, const QString& notes,
+                                const std::optional<QDateTime>& received, bool* found = nullptr);
+
+    // Every non-empty certified-mail address of the requests, one per request, in order.
+    QStringList certifiedMailAddresses() const;
+    static QString noAddressYet() { return QStringLiteral("Nessuna PEC ancora caricata"); }
+
+    static QString requestTypeText(const QString& type);
+    static QString authorityText(const QString& code);
+    // "ddmmyyyy" shown as "dd/mm/yyyy".
+    static QString slashed(const QString& ddmmyyyy);
+    static QString zeroDateText() { return QStringLiteral("0.00.00"); }
+
+private:
+    Database& m_db;
+};
+
+} // namespace vespo

@@ -1,0 +1,376 @@
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "FMDI.h"
+#include "FMain.h"
+#include "FTabCF.h"
+#include "GridView.h"
+#include "RequestDetailsPanel.h"
+#include "ScriptedDialogs.h"
+#include "Startup.h"
+#include "TestHome.h"
+
+using namespace vespo;
+
+namespace {
+
+struct Request
+{
+    QString code;
+    QString summary;
+    QVariant received; // QDateTime or Null
+    QVariant answered; // DATA_RISPOSTA
+    QString outcome;   // DIA_ESITO
+};
+
+void addRequest(Database& db, const Request& r)
+{
+    const QString operatorCode = r.code.section(QLatin1Char('-'), 0, 0);
+    QVERIFY(!db.exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, CF_OPERATORE_FINANZIARIO, TIPO_RICHIESTA, "
+                                    "CODICE_ORGANO_PROCEDENTE, DATA_RICHIESTA, INDAGINE_SINTESI, INDAGINE_DATARIC, "
+                                    "DATA_RISPOSTA, DTRIS, DIA_ESITO) VALUES (?, ?, '3', ' 2', '15032021', ?, ?, ?, ?, ?)"),
+                     {r.code, operatorCode, r.summary, r.received, r.answered,
+                      r.answered.isNull() ? QString() : r.answered.toString().mid(6, 4) + r.answered.toString().mid(3, 2)
+                                                            + r.answered.toString().left(2),
+                      r.outcome}));
+    QVERIFY(!db.exec(QStringLiteral("INSERT INTO A_SOGGETTI (CODICE_UNIVOCO, TIPO, CF, PIVA, COGNOME, DATA_NASCITA) "
+                                    "VALUES (?, 'PF', 'RSSMRA80A01H501U', '', 'ROSSI', '01011980')"),
+                     {r.code}));
+    QVERIFY(!db.exec(QStringLiteral("INSERT INTO A_OPERAZIONI (CODICE_UNIVOCO, CODICE_INDAGINE, IMPORTO, SEGNO, "
+                                    "DESCRIZIONE_OPERAZIONE) VALUES (?, '1', 1234567.5, '+', 'PRIMA'), "
+                                    "(?, '1', 10, '-', 'SECONDA')"),
+                     {r.code, r.code}));
+}
+
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+} // namespace
+
+class TestRequestRegister : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void enterShowsTheListOfRequestsToAnswer();
+    void switchingLists();
+    void sortingByDateColumn();
+    void rowLimitToggle();
+    void operatorFilter();
+    void deletionStopsAtNo();
+    void detailsOfTheSelectedRequest();
+    void savingOtherInformation();
+    void invalidReceiptDateIsReported_data();
+    void invalidReceiptDateIsReported();
+    void treeIgnoresTheSameCaption();
+    void attachmentsIcon();
+
+private:
+    FMain* main() { return m_frame->workspace(); }
+    GridView* list() { return main()->requestList(); }
+    QStringList column(const QString& title);
+    template <typename T> T* child(const char* name) { return m_frame->findChild<T*>(QString::fromLatin1(name)); }
+
+    std::unique_ptr<test::TestHome> m_home;
+    test::ScriptedDialogs m_dialogs;
+    std::unique_ptr<Startup> m_startup;
+    std::unique_ptr<FMDI> m_frame;
+};
+
+void TestRequestRegister::init()
+{
+    m_home = std::make_unique<test::TestHome>();
+    QVERIFY(m_home->install());
+    {
+        auto db = m_home->open();
+        addRequest(*db, {"01234567890-A", "BIANCHI", day(2020, 12, 31), {}, ""});
+        addRequest(*db, {"01234567890-B", "ALFA SPA", day(2021, 1, 2), {}, ""});
+        addRequest(*db, {"99999999999-C", "VERDI", QVariant(), {}, ""});
+        addRequest(*db, {"01234567890-D", "NERI", day(2021, 1, 5), QStringLiteral("10/02/2021"), ""});
+        addRequest(*db, {"01234567890-E", "GIALLI", day(2021, 1, 6), QStringLiteral("12/03/2021 (Negativa)"), ""});
+        addRequest(*db, {"01234567890-F", "ROSA", day(2021, 1, 7), QStringLiteral("01/02/2021"), "OK"});
+    }
+    m_dialogs = test::ScriptedDialogs();
+    m_startup = std::make_unique<Startup>(m_home->path(), m_dialogs, test::TestHome::today());
+    QVERIFY(m_startup->run());
+    m_frame = std::make_unique<FMDI>(m_startup->settings(), *m_startup->database(), m_dialogs);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+}
+
+void TestRequestRegister::cleanup()
+{
+    m_frame.reset();
+    m_startup.reset();
+    m_home.reset();
+}
+
+QStringList TestRequestRegister::column(const QString& title)
+{
+    QStringList values;
+    const GridModel* grid = list()->grid();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        values << grid->text(r, grid->columnOf(title));
+    return values;
+}
+
+void TestRequestRegister::enterShowsTheListOfRequestsToAnswer()
+{
+    QVERIFY(main()->welcomeShowing());
+    QVERIFY(!child<QWidget>("FRIC")->isVisible());
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    QVERIFY(!main()->welcomeShowing());
+    QVERIFY(child<QWidget>("FRIC")->isVisible());
+    QCOMPARE(child<QPushButton>("Command2")->text(), QString("INDAGINI a cui si deve ancora rispondere -ultime 200"));
+    QCOMPARE(column(QStringLiteral("Soggetto Operazione")), QStringList({"ALFA SPA", "BIANCHI", "VERDI"}));
+    QCOMPARE(main()->currentRequest(), QString("01234567890-B"));
+    QVERIFY(!child<QPushButton>("CSR")->isEnabled());
+    QVERIFY(child<QPushButton>("CGE")->isEnabled());
+    m_frame->grab().save(QDir::temp().filePath(QStringLiteral("vespo_list_to_answer.png")));
+}
+
+void TestRequestRegister::switchingLists()
+{
+    QTest::mouseClick(child<QPushButton>("CGE"), Qt::LeftButton);
+    QVERIFY(!main()->welcomeShowing());
+    QCOMPARE(child<QPushButton>("Command2")->text(),
+             QString("INDAGINI a cui si è risposto (in attesa di diagnostico) -ultime 200"));
+    QCOMPARE(column(QStringLiteral("Codice")), QStringList({"01234567890-E", "01234567890-D"}));
+    QCOMPARE(column(QStringLiteral("Data Risposta")), QStringList({"12/03/2021 (Negativa)", "10/02/2021"}));
+    QVERIFY(!child<QPushButton>("CGE")->isEnabled());
+
+    QTest::mouseClick(child<QPushButton>("CDIA"), Qt::LeftButton);
+    QCOMPARE(child<QPushButton>("Command2")->text(),
+             QString("INDAGINI per cui si è ricevuto il diagnostico (chiuse) -ultime 200"));
+    QCOMPARE(column(QStringLiteral("Codice")), QStringList({"01234567890-F"}));
+    QCOMPARE(column(QStringLiteral("Esito")), QStringList({"OK"}));
+    m_frame->grab().save(QDir::temp().filePath(QStringLiteral("vespo_list_closed.png")));
+}
+
+void TestRequestRegister::sortingByDateColumn()
+{
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    const int dateColumn = list()->grid()->columnOf(QStringLiteral("Data Ricezione"));
+    list()->sortByColumn(dateColumn);
+    QCOMPARE(list()->grid()->mark(), QString("ZA"));
+    QCOMPARE(column(QStringLiteral("Data Ricezione")), QStringList({"02/01/2021", "31/12/2020", ""}));
+    list()->sortByColumn(dateColumn);
+    QCOMPARE(list()->grid()->mark(), QString("AZ"));
+    QCOMPARE(column(QStringLiteral("Data Ricezione")), QStringList({"", "31/12/2020", "02/01/2021"}));
+    const int summary = list()->grid()->columnOf(QStringLiteral("Soggetto Operazione"));
+    list()->sortByColumn(summary);
+    QCOMPARE(list()->grid()->markedColumn(), summary);
+    QCOMPARE(column(QStringLiteral("Soggetto Operazione")), QStringList({"VERDI", "BIANCHI", "ALFA SPA"}));
+}
+
+void TestRequestRegister::rowLimitToggle()
+{
+    auto* toggle = m_frame->findChild<QAction*>(QStringLiteral("tb_El. Completo"));
+    QVERIFY(toggle && toggle->isEnabled());
+    toggle->trigger(); // ignored while the welcome panel shows
+    QCOMPARE(m_startup->settings().list.rowLimit, 200);
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    toggle->trigger();
+    QCOMPARE(child<QPushButton>("Command2")->text(), QString("INDAGINI a cui si deve ancora rispondere - 3 - "));
+    toggle->trigger();
+    QCOMPARE(child<QPushButton>("Command2")->text(), QString("INDAGINI a cui si deve ancora rispondere -ultime 200"));
+}
+
+void TestRequestRegister::operatorFilter()
+{
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    ListState& state = m_startup->settings().list;
+    {
+        FTabCF screen(*m_startup->database(), m_dialogs, state, m_frame.get());
+        screen.findChild<QLineEdit*>(QStringLiteral("CFCod"))->setText(QStringLiteral("  99999999999 "));
+        screen.findChild<QLineEdit*>(QStringLiteral("CFDes"))->setText(QStringLiteral("altra banca spa"));
+        QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+        QCOMPARE(screen.findChild<QLineEdit*>(QStringLiteral("CFCod"))->text(), QString("99999999999"));
+        QCOMPARE(screen.findChild<QLineEdit*>(QStringLiteral("CFDes"))->text(), QString("ALTRA BANCA SPA"));
+        // Saving the same code again changes its name, it adds no row.
+        screen.findChild<QLineEdit*>(QStringLiteral("CFDes"))->setText(QStringLiteral("Altra Banca"));
+        QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+        QCOMPARE(screen.findChild<GridView*>(QStringLiteral("LVRCF"))->grid()->rowCount(), 1);
+        screen.grab().save(QDir::temp().filePath(QStringLiteral("vespo_operators.png")));
+        QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("Command5")), Qt::LeftButton);
+    }
+    QCOMPARE(state.operatorCode, QString("99999999999"));
+    main()->rebuildList();
+    QCOMPARE(column(QStringLiteral("Codice")), QStringList({"99999999999-C"}));
+    QVERIFY(child<QWidget>("FrameSCF")->isVisible());
+    QCOMPARE(child<QLabel>("vCFSELE")->text(), QString("CF: 99999999999"));
+    QCOMPARE(child<QLabel>("vCFSELED")->text(), QString("ALTRA BANCA"));
+    {
+        // Opening the table and closing it removes the filter.
+        FTabCF screen(*m_startup->database(), m_dialogs, state, m_frame.get());
+        QVERIFY(screen.findChild<QLabel*>(QStringLiteral("SCF"))->text().startsWith(QLatin1String("99999999999 - ")));
+        QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
+    }
+    main()->rebuildList();
+    QCOMPARE(list()->grid()->rowCount(), 3);
+    QVERIFY(!child<QWidget>("FrameSCF")->isVisible());
+    QCOMPARE(m_dialogs.texts(), QStringList());
+}
+
+void TestRequestRegister::deletionStopsAtNo()
+{
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    list()->selectAll();
+    m_dialogs.answer(Answer::Yes);
+    m_dialogs.answer(Answer::No);
+    m_frame->findChild<QAction*>(QStringLiteral("MNU_Del"))->trigger();
+    QCOMPARE(m_dialogs.texts(), QStringList({"Sei sicuro di voler eliminare la richiesta numero 01234567890-B ?",
+                                             "Sei sicuro di voler eliminare la richiesta numero 01234567890-A ?"}));
+    QCOMPARE(m_dialogs.last().title, QString("Conferma eliminazione richiesta"));
+    QCOMPARE(m_dialogs.last().icon, Icon::Question);
+    QCOMPARE(list()->grid()->rowCount(), 3); // not rebuilt after No
+    Database& db = *m_startup->database();
+    for (const QString& table : {QStringLiteral("A_DATIGENERALI"), QStringLiteral("A_SOGGETTI"), QStringLiteral("A_OPERAZIONI")}) {
+        Query q = db.query(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE CODICE_UNIVOCO=?"),
+                           {QStringLiteral("01234567890-B")});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+    main()->rebuildList();
+    QCOMPARE(column(QStringLiteral("Codice")), QStringList({"01234567890-A", "99999999999-C"}));
+
+    // No row selected: no question, the list is rebuilt.
+    list()->clearSelection();
+    m_dialogs.shown.clear();
+    main()->deleteSelected();
+    QCOMPARE(m_dialogs.texts(), QStringList());
+}
+
+void TestRequestRegister::detailsOfTheSelectedRequest()
+{
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>("ADG1")->text(), QString("01234567890-B"));
+    QCOMPARE(child<QLineEdit>("ADG4")->text(), QString("15/03/2021"));
+    QCOMPARE(child<QLineEdit>("ADG14D")->text(), QString("Indagine su SOGGETTI E OPERAZIONI"));
+    QCOMPARE(child<QLineEdit>("ADG20D")->text(), QString("Guardia di Finanza"));
+    QCOMPARE(child<QLineEdit>("ADS2")->text(), QString("RSSMRA80A01H501U"));
+    QCOMPARE(child<QLineEdit>("ADS7")->text(), QString("01/01/1980"));
+    // Two transactions of the same kind: either row shows the first.
+    auto* transactions = child<GridView>("LVrico");
+    QCOMPARE(transactions->grid()->text(0, transactions->grid()->columnOf(QStringLiteral("Importo"))), QString("1.234.567,50"));
+    transactions->selectRow(1);
+    Q_EMIT transactions->rowActivated(1);
+    QCOMPARE(child<QLineEdit>("ADO8")->text(), QString("PRIMA"));
+    QCOMPARE(child<QLineEdit>("ADO6")->text(), QString("1.234.567,50"));
+
+    list()->selectRow(1);
+    Q_EMIT list()->rowActivated(1);
+    QCOMPARE(child<QLineEdit>("ADG1")->text(), QString("01234567890-A"));
+    QCOMPARE(child<QLineEdit>("vISIN")->text(), QString("BIANCHI"));
+    auto* tabs = main()->details();
+    for (int t = 0; t < tabs->count(); ++t) {
+        tabs->setCurrentIndex(t);
+        m_frame->grab().save(QDir::temp().filePath(QStringLiteral("vespo_details_%1.png").arg(t)));
+    }
+}
+
+void TestRequestRegister::savingOtherInformation()
+{
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    main()->details()->setCurrentIndex(3);
+    auto* received = child<QLineEdit>("ADGDTRIC");
+    QCOMPARE(received->text(), QString("02/01/2021"));
+    QTest::mouseDClick(received, Qt::LeftButton);
+    QCOMPARE(received->text(), QString("07/03/2026")); // the start-up date
+    received->setText(QStringLiteral("05/04/21"));
+    child<QComboBox>("ADG17")->setEditText(QStringLiteral("pec@banca.it"));
+    child<QLineEdit>("ADG18")->setText(QStringLiteral("Mario D'Amico"));
+    child<QPlainTextEdit>("ADGNOTE")->setPlainText(QStringLiteral("Note alla risposta"));
+    child<QLineEdit>("ADG2")->setText(QStringLiteral("01234567890"));
+    QTest::mouseClick(child<QPushButton>("cmd_conferma(5)"), Qt::LeftButton);
+
+    Query q = m_startup->database()->query(
+        QStringLiteral("SELECT * FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {QStringLiteral("01234567890-B")});
+    QVERIFY(q.next());
+    QCOMPARE(q.date(QStringLiteral("INDAGINE_DATARIC")), day(2021, 4, 5));
+    QCOMPARE(q.text(QStringLiteral("INDAGINE_PEC")), QString("pec@banca.it"));
+    QCOMPARE(q.text(QStringLiteral("INDAGINE_RESPONSABILE")), QString("Mario D'Amico"));
+    QCOMPARE(q.text(QStringLiteral("ANNOTAZIONI")), QString("Note alla risposta"));
+    QCOMPARE(q.text(QStringLiteral("ENTE")), QString("01234567890"));
+
+    // An empty receipt date keeps the stored one; the address list offers the saved address.
+    child<QLineEdit>("ADGDTRIC")->clear();
+    QTest::mouseClick(child<QPushButton>("cmd_conferma(0)"), Qt::LeftButton);
+    Query again = m_startup->database()->query(
+        QStringLiteral("SELECT INDAGINE_DATARIC FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {QStringLiteral("01234567890-B")});
+    QVERIFY(again.next());
+    QCOMPARE(again.date(QStringLiteral("INDAGINE_DATARIC")), day(2021, 4, 5));
+    child<QComboBox>("ADG17")->showPopup();
+    QCOMPARE(child<QComboBox>("ADG17")->count(), 1);
+    QCOMPARE(child<QComboBox>("ADG17")->itemText(0), QString("pec@banca.it"));
+    child<QComboBox>("ADG17")->hidePopup();
+}
+
+void TestRequestRegister::invalidReceiptDateIsReported_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("no such day") << "31/02/2021";
+    QTest::newRow("29 February of a common year") << "29/02/2021";
+    QTest::newRow("letters") << "ieri";
+}
+
+void TestRequestRegister::invalidReceiptDateIsReported()
+{
+    QFETCH(QString, typed);
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    child<QLineEdit>("ADGDTRIC")->setText(typed);
+    QTest::mouseClick(child<QPushButton>("cmd_conferma(5)"), Qt::LeftButton);
+    QVERIFY(child<QWidget>("Ferr")->isVisible());
+    QCOMPARE(child<QLabel>("Lerr")->text(), QString("Data RICEZIONE INDAGINE non valida (Doppio click per calendario)"));
+    Query q = m_startup->database()->query(
+        QStringLiteral("SELECT INDAGINE_DATARIC FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {QStringLiteral("01234567890-B")});
+    QVERIFY(q.next());
+    QCOMPARE(q.date(QStringLiteral("INDAGINE_DATARIC")), day(2021, 1, 2));
+}
+
+void TestRequestRegister::treeIgnoresTheSameCaption()
+{
+    auto* tree = child<QTreeWidget>("Albero");
+    const auto node = [&](const QString& caption, int occurrence = 0) {
+        return tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive).value(occurrence);
+    };
+    const auto click = [&](QTreeWidgetItem* item) {
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    };
+    click(node(QStringLiteral("Soggetti")));
+    QVERIFY(!main()->welcomeShowing());
+    QCOMPARE(main()->details()->currentIndex(), 1);
+    main()->details()->setCurrentIndex(2);
+    click(node(QStringLiteral("Soggetti"))); // the same caption: nothing happens
+    QCOMPARE(main()->details()->currentIndex(), 2);
+    click(node(QStringLiteral("Dati Generali")));
+    QCOMPARE(main()->details()->currentIndex(), 0);
+    click(node(QStringLiteral("Soggetti")));
+    QCOMPARE(main()->details()->currentIndex(), 1);
+}
+
+void TestRequestRegister::attachmentsIcon()
+{
+    m_home->writeFile(QStringLiteral("ALLEGATI/INDAGINE_01234567890-A/richiesta.xml"), "<x/>");
+    QDir(m_home->path()).mkpath(QStringLiteral("ALLEGATI/INDAGINE_99999999999-C"));
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    const GridModel* grid = list()->grid();
+    QStringList icons;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        icons << grid->icon(r);
+    QCOMPARE(column(QStringLiteral("Codice")), QStringList({"01234567890-B", "01234567890-A", "99999999999-C"}));
+    QCOMPARE(icons, QStringList({"", "AL", ""}));
+}
+
+QTEST_MAIN(TestRequestRegister)
+#include "test_request_register.moc"

@@ -1,0 +1,250 @@
+#include "GridModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include "Conversions.h"
+
+namespace vespo {
+
+namespace {
+
+// Columns of the databases that keep dates as ISO text are recognised by their values.
+bool looksLikeStoredDate(const QString& text)
+{
+    static const QRegularExpression iso(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}:\d{2}(\.\d+)?$)"));
+    return iso.match(text).hasMatch();
+}
+
+QString cellText(const QVariant& value, GridModel::Kind kind, QMetaType::Type type)
+{
+    if (value.isNull())
+        return QString();
+    switch (kind) {
+    case GridModel::Kind::DateTime:
+        return conv::toText(conv::toDate(value));
+    case GridModel::Kind::Number:
+        if (type == QMetaType::Double || type == QMetaType::Float)
+            return conv::formatNumber(value.toDouble(), 2);
+        return value.toString();
+    case GridModel::Kind::Text:
+        break;
+    }
+    return conv::toText(value);
+}
+
+// The first ten characters of "dd/mm/yyyy..." as "yyyymmdd".
+QString sortableDate(const QString& cell)
+{
+    if (cell.trimmed().isEmpty())
+        return QString();
+    return conv::reorderDate(cell.left(10));
+}
+
+} // namespace
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, const QVariantList& params,
+                                       Options options)
+{
+    beginResetModel();
+    m_titles.clear();
+    m_kinds.clear();
+    m_companionOf.clear();
+    m_rows.clear();
+    m_icons.clear();
+    m_hadRows = false;
+    m_markedColumn = -1;
+    m_mark.clear();
+
+    Query q = db.query(sql, params);
+    if (!q.ok()) {
+        endResetModel();
+        return q.error();
+    }
+    const QSqlRecord record = q.raw().record();
+    const int queryColumns = record.count();
+    const int offset = options.iconColumn && !options.itemTextFirst ? 1 : 0;
+    if (offset) {
+        m_titles << QStringLiteral(" ");
+        m_kinds << Kind::Text;
+    }
+    QVector<QMetaType::Type> types;
+    QVector<bool> decided;
+    for (int i = 0; i < queryColumns; ++i) {
+        const QSqlField field = record.field(i);
+        const auto type = QMetaType::Type(field.metaType().id());
+        types << type;
+        m_titles << field.name();
+        switch (type) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            m_kinds << Kind::Number;
+            decided << true;
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            m_kinds << Kind::DateTime;
+            decided << true;
+            break;
+        default:
+            m_kinds << Kind::Text;
+            decided << false;
+        }
+    }
+    m_companionOf.fill(-1, m_titles.size());
+    QVector<int> companions; // query column of each companion
+    if (options.dateCompanions) {
+        for (int i = 0; i < queryColumns && companions.size() < 10; ++i) {
+            if (!record.fieldName(i).startsWith(QLatin1String("Data")))
+                continue;
+            companions << i;
+            m_titles << record.fieldName(i) + QStringLiteral("XX");
+            m_kinds << Kind::Text;
+            m_companionOf << i + offset;
+        }
+    }
+
+    const int width = int(m_titles.size());
+    while (q.next()) {
+        QStringList row;
+        row.reserve(width);
+        if (offset)
+            row << QString();
+        for (int i = 0; i < queryColumns; ++i) {
+            const QVariant value = q.value(i);
+            if (!decided[i] && !value.isNull()) {
+                decided[i] = true;
+                if (looksLikeStoredDate(value.toString()))
+                    m_kinds[i + offset] = Kind::DateTime;
+            }
+            row << cellText(value, m_kinds[i + offset], types[i]);
+        }
+        for (int c : std::as_const(companions))
+            row << sortableDate(row[c + offset]);
+        m_rows << row;
+    }
+    m_hadRows = !m_rows.isEmpty();
+    m_icons.resize(m_rows.size());
+    endResetModel();
+    return std::nullopt;
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_titles.size());
+}
+
+QString GridModel::text(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return QString();
+    return m_rows[row].value(column);
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return text(index.row(), index.column());
+    case Qt::DecorationRole:
+        if (index.column() == 0 && !m_icons.value(index.row()).isEmpty())
+            return m_iconSet.value(m_icons[index.row()]);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (!m_hadRows)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        switch (kind(index.column())) {
+        case Kind::Number:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        case Kind::DateTime:
+            return int(Qt::AlignCenter);
+        case Kind::Text:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_titles.value(section);
+    if (role == Qt::DecorationRole && section == m_markedColumn)
+        return m_iconSet.value(m_mark);
+    return {};
+}
+
+void GridModel::setIcon(int row, const QString& key)
+{
+    if (row < 0 || row >= m_icons.size())
+        return;
+    m_icons[row] = key;
+    const QModelIndex cell = index(row, 0);
+    Q_EMIT dataChanged(cell, cell, {Qt::DecorationRole});
+}
+
+void GridModel::sortAsText(int sortColumn, Qt::SortOrder order, int markColumn)
+{
+    Q_EMIT layoutAboutToBeChanged();
+    QVector<int> order_(m_rows.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+        const int c = m_rows[a].value(sortColumn).compare(m_rows[b].value(sortColumn), Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    QVector<QStringList> rows;
+    QVector<QString> icons;
+    rows.reserve(m_rows.size());
+    icons.reserve(m_rows.size());
+    for (int i : std::as_const(order_)) {
+        rows << std::move(m_rows[i]);
+        icons << m_icons[i];
+    }
+    m_rows = std::move(rows);
+    m_icons = std::move(icons);
+    // Selected and current rows follow their data.
+    QVector<int> newPosition(order_.size());
+    for (int i = 0; i < order_.size(); ++i)
+        newPosition[order_[i]] = i;
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before)
+        after << index(newPosition.value(old.row(), old.row()), old.column());
+    changePersistentIndexList(before, after);
+    m_markedColumn = markColumn;
+    m_mark = order == Qt::DescendingOrder ? QStringLiteral("ZA") : QStringLiteral("AZ");
+    Q_EMIT layoutChanged();
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void GridModel::clearMark()
+{
+    m_markedColumn = -1;
+    m_mark.clear();
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+} // namespace vespo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QStringList>
+#include <QVector>
+
+#include "Database.h"
+
+namespace vespo {
+
+// The rows of one query as a report list: the query's column aliases are the
+// titles. Cells are formatted once, when the list is filled (doubles as
+// "###,###,##0.00", dates as dd/mm/yyyy with the zero date empty), so that
+// lists of a hundred thousand rows hold only their texts.
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum class Kind { Text, Number, DateTime };
+
+    struct Options
+    {
+        bool iconColumn = true;     // a first column " " that carries the row icon
+        bool dateCompanions = false; // hidden "<title>XX" yyyymmdd companions of "Data..." columns
+        bool itemTextFirst = false;  // the first query column is the item's text (no icon column)
+    };
+
+    explicit GridModel(QObject* parent = nullptr);
+
+    // Replaces the content with the rows of the query; the database error, if any.
+    std::optional<DbError> fill(const Database& db, const QString& sql, const QVariantList& params, Options options);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    QString title(int column) const { return m_titles.value(column); }
+    int columnOf(const QString& title) const { return int(m_titles.indexOf(title)); }
+    QString text(int row, int column) const;
+    Kind kind(int column) const { return m_kinds.value(column, Kind::Text); }
+    bool isHiddenCompanion(int column) const { return m_companionOf.value(column, -1) >= 0; }
+    bool hadRows() const { return m_hadRows; }
+
+    void setIcon(int row, const QString& key);
+    QString icon(int row) const { return m_icons.value(row); }
+    void setIconSet(const QHash<QString, QIcon>& icons) { m_iconSet = icons; }
+
+    // Sorts by a column as text; the header of markColumn shows "ZA" or "AZ".
+    void sortAsText(int sortColumn, Qt::SortOrder order, int markColumn);
+    // The column whose header shows a sort mark, and the mark (-1 and empty when none).
+    int markedColumn() const { return m_markedColumn; }
+    QString mark() const { return m_mark; }
+    void clearMark();
+
+private:
+    QStringList m_titles;
+    QVector<Kind> m_kinds;
+    QVector<int> m_companionOf;  // for a hidden companion, its date column; else -1
+    QVector<QStringList> m_rows; // cell texts, one list per row, one text per column
+    QVector<QString> m_icons;
+    QHash<QString, QIcon> m_iconSet;
+    bool m_hadRows = false;
+    int m_markedColumn = -1;
+    QString m_mark;
+};
+
+} // namespace vespo
