@@ -86,6 +86,20 @@ std::unique_ptr<Database> Database::openSqlite(const QString& path, DbError* err
     return database;
 }
 
+std::unique_ptr<Database> Database::openOdbc(const QString& connectString, DbError* error)
+{
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("vespo-odbc-%1").arg(++counter);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        db.setDatabaseName(connectString);
+    }
+    auto database = adopt(name, error);
+    if (!database)
+        QSqlDatabase::removeDatabase(name);
+    return database;
+}
+
 std::unique_ptr<Database> Database::adopt(const QString& connectionName, DbError* error)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
@@ -140,18 +154,50 @@ std::optional<DbError> Database::exec(const QString& sql, const QVariantList& pa
     return query(sql, params).error();
 }
 
+std::optional<DbError> Database::exec(const QString& sql, const QVariantList& params, int* rowsAffected) const
+{
+    Query q = query(sql, params);
+    if (rowsAffected)
+        *rowsAffected = q.ok() ? q.raw().numRowsAffected() : 0;
+    return q.error();
+}
+
+// The ODBC catalog functions see every schema the user may read, so a table of
+// the same name elsewhere on the server would count; the dialect's catalog queries
+// keep to the connection's own schema.
+QStringList Database::tableNames() const
+{
+    const QString sql = m_dialect->tablesQuery();
+    if (sql.isEmpty()) {
+        QStringList tables = handle().tables(QSql::Tables);
+        tables.removeIf([](const QString& t) { return t.startsWith(QLatin1String("sqlite_")); });
+        return tables;
+    }
+    QStringList tables;
+    Query q = query(sql);
+    while (q.next())
+        tables << q.value(0).toString();
+    return tables;
+}
+
 bool Database::tableExists(const QString& table) const
 {
-    const QStringList tables = handle().tables(QSql::Tables);
-    return tables.contains(table, Qt::CaseInsensitive);
+    return tableNames().contains(table, Qt::CaseInsensitive);
 }
 
 QStringList Database::columnNames(const QString& table) const
 {
-    const QSqlRecord record = handle().record(table);
     QStringList names;
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+    const QString sql = m_dialect->columnsQuery();
+    if (sql.isEmpty()) {
+        const QSqlRecord record = handle().record(table);
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i);
+        return names;
+    }
+    Query q = query(sql, {table});
+    while (q.next())
+        names << q.value(0).toString();
     return names;
 }
 
@@ -160,8 +206,11 @@ bool Database::hasColumn(const QString& table, const QString& column) const
     return columnNames(table).contains(column, Qt::CaseInsensitive);
 }
 
-std::optional<DbError> Database::beginTransaction()
+std::optional<DbError> Database::beginTransaction(bool writing)
 {
+    const QString begin = m_dialect->beginWriting();
+    if (writing && !begin.isEmpty())
+        return exec(begin); // the driver's commit and rollback end it as usual
     QSqlDatabase db = handle();
     if (!db.transaction())
         return toDbError(db.lastError());
@@ -181,9 +230,9 @@ void Database::rollback()
     handle().rollback();
 }
 
-Transaction::Transaction(Database& db) : m_db(db)
+Transaction::Transaction(Database& db, Kind kind) : m_db(db)
 {
-    m_error = m_db.beginTransaction();
+    m_error = m_db.beginTransaction(kind == Kind::Writing);
     m_open = !m_error;
 }
 
@@ -196,7 +245,8 @@ Transaction::~Transaction()
 std::optional<DbError> Transaction::commit()
 {
     if (!m_open)
-        return m_error ? m_error : std::optional<DbError>(DbError{QString(), QStringLiteral("Transazione non aperta")});
+        return m_error ? m_error
+                       : std::optional<DbError>(DbError{QString(), QStringLiteral("Transazione non aperta")});
     m_open = false;
     return m_db.commit();
 }

@@ -25,7 +25,7 @@ struct DbError
 // One open statement and its rows. Columns are found by name without regard to case.
 class Query
 {
-public:
+  public:
     bool ok() const { return !m_error; }
     const std::optional<DbError>& error() const { return m_error; }
 
@@ -41,7 +41,7 @@ public:
     QString columnName(int index) const;
     QSqlQuery& raw() { return m_query; }
 
-private:
+  private:
     friend class Database;
     explicit Query(QSqlQuery query) : m_query(std::move(query)) {}
 
@@ -54,12 +54,15 @@ private:
 // text, QVariant() binds as Null, dates take the engine's stored form.
 class Database
 {
-public:
+  public:
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     static std::unique_ptr<Database> openSqlite(const QString& path, DbError* error);
+    // Opens an ODBC connection string as Qt's ODBC driver takes it (a data source
+    // as "NAME;UID=..;PWD=..", or a string with DRIVER= or SERVER=).
+    static std::unique_ptr<Database> openOdbc(const QString& connectString, DbError* error);
     // Opens a connection already configured on the named Qt connection.
     static std::unique_ptr<Database> adopt(const QString& connectionName, DbError* error);
 
@@ -69,19 +72,25 @@ public:
 
     Query query(const QString& sql, const QVariantList& params = {}) const;
     std::optional<DbError> exec(const QString& sql, const QVariantList& params = {}) const;
+    // The same, giving the number of rows a data-changing statement touched.
+    std::optional<DbError> exec(const QString& sql, const QVariantList& params, int* rowsAffected) const;
 
+    // Tables of the connection's own schema.
+    QStringList tableNames() const;
     bool tableExists(const QString& table) const;
     QStringList columnNames(const QString& table) const;
     bool hasColumn(const QString& table, const QString& column) const;
 
-    std::optional<DbError> beginTransaction();
+    // A writing transaction takes the database's write lock at once where the engine
+    // would otherwise lock only at the first write (SQLite).
+    std::optional<DbError> beginTransaction(bool writing = false);
     std::optional<DbError> commit();
     void rollback();
 
     // A date/time value in the form the engine stores.
     QVariant dateParam(const QDateTime& value) const { return m_dialect->dateParameter(value); }
 
-private:
+  private:
     Database(QString connectionName, std::unique_ptr<Dialect> dialect);
     QVariant bindable(const QVariant& value) const;
 
@@ -92,8 +101,14 @@ private:
 // Changes that belong together: committed explicitly, rolled back when left uncommitted.
 class Transaction
 {
-public:
-    explicit Transaction(Database& db);
+  public:
+    enum class Kind
+    {
+        Normal,
+        Writing
+    };
+
+    explicit Transaction(Database& db, Kind kind = Kind::Normal);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -101,7 +116,7 @@ public:
     const std::optional<DbError>& error() const { return m_error; }
     std::optional<DbError> commit();
 
-private:
+  private:
     Database& m_db;
     bool m_open = false;
     std::optional<DbError> m_error;

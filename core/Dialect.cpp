@@ -28,8 +28,8 @@ bool isText(const Column& column)
 QString Dialect::createIndex(const QString& table, const QStringList& columns) const
 {
     const QString name = QStringLiteral("IX_") + table + QLatin1Char('_') + columns.join(QLatin1Char('_'));
-    return QStringLiteral("CREATE INDEX ") + name + QStringLiteral(" ON ") + table + QStringLiteral(" (")
-           + columns.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return QStringLiteral("CREATE INDEX ") + name + QStringLiteral(" ON ") + table + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
 std::unique_ptr<Dialect> Dialect::create(Engine engine)
@@ -87,14 +87,14 @@ QString SqliteDialect::createTable(const QString& table, const QList<Column>& co
     QStringList parts;
     for (const Column& c : columns)
         parts << c.name + QLatin1Char(' ') + columnType(c);
-    return QStringLiteral("CREATE TABLE ") + table + QLatin1Char('(') + parts.join(QStringLiteral(", "))
-           + QLatin1Char(')');
+    return QStringLiteral("CREATE TABLE ") + table + QLatin1Char('(') + parts.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
 }
 
 QString SqliteDialect::addColumn(const QString& table, const Column& column) const
 {
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column.name
-           + QLatin1Char(' ') + columnType(column);
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column.name +
+           QLatin1Char(' ') + columnType(column);
 }
 
 std::optional<QString> SqliteDialect::alterColumnType(const QString&, const Column&) const
@@ -105,13 +105,14 @@ std::optional<QString> SqliteDialect::alterColumnType(const QString&, const Colu
 
 QString SqliteDialect::selectTop(int n, const QString& rest) const
 {
-    return QStringLiteral("SELECT ") + withoutSemicolon(rest) + QStringLiteral(" LIMIT ") + QString::number(n);
+    return QStringLiteral("SELECT ") + withoutSemicolon(rest) + QStringLiteral(" LIMIT ") +
+           QString::number(n);
 }
 
 QString SqliteDialect::quoteIdentifier(const QString& identifier) const
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\""))
-           + QLatin1Char('"');
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 QVariant SqliteDialect::dateParameter(const QDateTime& value) const
@@ -160,14 +161,14 @@ QString SqlServerDialect::createTable(const QString& table, const QList<Column>&
 
 QString SqlServerDialect::addColumn(const QString& table, const Column& column) const
 {
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD [") + column.name + QStringLiteral("] ")
-           + columnType(column) + QStringLiteral("; ");
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD [") + column.name +
+           QStringLiteral("] ") + columnType(column) + QStringLiteral("; ");
 }
 
 std::optional<QString> SqlServerDialect::alterColumnType(const QString& table, const Column& column) const
 {
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN  [") + column.name
-           + QStringLiteral("] ") + columnType(column) + QStringLiteral("; ");
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN  [") + column.name +
+           QStringLiteral("] ") + columnType(column) + QStringLiteral("; ");
 }
 
 QString SqlServerDialect::selectTop(int n, const QString& rest) const
@@ -177,19 +178,118 @@ QString SqlServerDialect::selectTop(int n, const QString& rest) const
 
 QString SqlServerDialect::quoteIdentifier(const QString& identifier) const
 {
-    return QLatin1Char('[') + QString(identifier).replace(QLatin1Char(']'), QLatin1String("]]"))
-           + QLatin1Char(']');
+    return QLatin1Char('[') + QString(identifier).replace(QLatin1Char(']'), QLatin1String("]]")) +
+           QLatin1Char(']');
+}
+
+QString SqlServerDialect::tablesQuery() const
+{
+    return QStringLiteral(
+        "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = SCHEMA_NAME() "
+        "AND TABLE_TYPE = 'BASE TABLE'");
+}
+
+QString SqlServerDialect::columnsQuery() const
+{
+    return QStringLiteral(
+        "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = SCHEMA_NAME() "
+        "AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION");
+}
+
+QString SqlServerDialect::transactionLock() const
+{
+    return QStringLiteral(
+        "EXEC sp_getapplock @Resource = ?, @LockMode = 'Exclusive', @LockOwner = 'Transaction'");
+}
+
+QString SqlServerDialect::sessionLock() const
+{
+    return QStringLiteral(
+        "EXEC sp_getapplock @Resource = ?, @LockMode = 'Exclusive', @LockOwner = 'Session'");
+}
+
+QString SqlServerDialect::sessionUnlock() const
+{
+    return QStringLiteral("EXEC sp_releaseapplock @Resource = ?, @LockOwner = 'Session'");
+}
+
+QString SqlServerDialect::selectForShare(const QString& table, const QString& where) const
+{
+    return QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WITH (HOLDLOCK, ROWLOCK) WHERE ") +
+           where;
 }
 
 // PostgreSQL. Names are left unquoted, so they fold to lower case on both sides.
+//
+// Text compares without case, as on SQL Server ("_CI_") and in the local database:
+// every text column carries the nondeterministic ICU collation vespo_ci (case
+// ignored, accents kept, like Latin1_General_CI_AS). It keeps the declared widths
+// and needs no extension, only an ICU-enabled server; citext would lose the widths
+// and need CREATE EXTENSION rights. PostgreSQL refuses LIKE on nondeterministic
+// collations, so like() compares under the deterministic ICU root collation with
+// ILIKE, which ignores case in the same way.
+
+namespace {
+const QString pgCollation = QStringLiteral(" COLLATE vespo_ci");
+} // namespace
+
+QStringList PostgresDialect::setupStatements() const
+{
+    return {
+        QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'vespo_ci' "
+                       "AND pg_collation_is_visible(oid)) THEN CREATE COLLATION vespo_ci (provider = icu, "
+                       "locale = 'und-u-ks-level2', deterministic = false); END IF; END $$")};
+}
+
+QString PostgresDialect::tablesQuery() const
+{
+    return QStringLiteral(
+        "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+        "AND table_type = 'BASE TABLE'");
+}
+
+QString PostgresDialect::columnsQuery() const
+{
+    return QStringLiteral(
+        "SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+        "AND table_name = LOWER(?) ORDER BY ordinal_position");
+}
+
+// Advisory locks are keyed by a number: the name is hashed on the server, so every
+// workstation computes the same key.
+QString PostgresDialect::transactionLock() const
+{
+    return QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))");
+}
+
+QString PostgresDialect::sessionLock() const
+{
+    return QStringLiteral("SELECT pg_advisory_lock(hashtext(?))");
+}
+
+QString PostgresDialect::sessionUnlock() const
+{
+    return QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))");
+}
+
+QString PostgresDialect::selectForShare(const QString& table, const QString& where) const
+{
+    return QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + where +
+           QStringLiteral(" FOR SHARE");
+}
+
+QString PostgresDialect::like(const QString& expression) const
+{
+    return expression + QStringLiteral(" COLLATE \"und-x-icu\" ILIKE ?");
+}
 
 QString PostgresDialect::columnType(const Column& column) const
 {
     switch (column.type) {
     case ColumnType::Text:
-        return QStringLiteral("VARCHAR(%1)").arg(column.width);
+        return QStringLiteral("VARCHAR(%1)").arg(column.width) + pgCollation;
     case ColumnType::Memo:
-        return QStringLiteral("VARCHAR(4000)");
+        return QStringLiteral("VARCHAR(4000)") + pgCollation;
     case ColumnType::Double:
         return QStringLiteral("DOUBLE PRECISION");
     case ColumnType::DateTime:
@@ -205,31 +305,32 @@ QString PostgresDialect::createTable(const QString& table, const QList<Column>& 
     QStringList parts;
     for (const Column& c : columns)
         parts << c.name + QLatin1Char(' ') + columnType(c);
-    return QStringLiteral("CREATE TABLE ") + table + QLatin1Char('(') + parts.join(QStringLiteral(", "))
-           + QLatin1Char(')');
+    return QStringLiteral("CREATE TABLE ") + table + QLatin1Char('(') + parts.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
 }
 
 QString PostgresDialect::addColumn(const QString& table, const Column& column) const
 {
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column.name
-           + QLatin1Char(' ') + columnType(column);
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column.name +
+           QLatin1Char(' ') + columnType(column);
 }
 
 std::optional<QString> PostgresDialect::alterColumnType(const QString& table, const Column& column) const
 {
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + column.name
-           + QStringLiteral(" TYPE ") + columnType(column);
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + column.name +
+           QStringLiteral(" TYPE ") + columnType(column);
 }
 
 QString PostgresDialect::selectTop(int n, const QString& rest) const
 {
-    return QStringLiteral("SELECT ") + withoutSemicolon(rest) + QStringLiteral(" LIMIT ") + QString::number(n);
+    return QStringLiteral("SELECT ") + withoutSemicolon(rest) + QStringLiteral(" LIMIT ") +
+           QString::number(n);
 }
 
 QString PostgresDialect::quoteIdentifier(const QString& identifier) const
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\""))
-           + QLatin1Char('"');
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 } // namespace vespo

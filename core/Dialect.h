@@ -13,14 +13,19 @@ class QSqlDatabase;
 
 namespace vespo {
 
-enum class Engine { Sqlite, SqlServer, Postgres };
+enum class Engine
+{
+    Sqlite,
+    SqlServer,
+    Postgres
+};
 
 // What differs between the database engines: data definition, row limits, null
 // tests, identifier quoting and the stored form of dates. Services build their
 // SQL from these pieces and bind every value, so they stay engine-neutral.
 class Dialect
 {
-public:
+  public:
     virtual ~Dialect() = default;
 
     virtual Engine engine() const = 0;
@@ -33,10 +38,41 @@ public:
     virtual std::optional<QString> alterColumnType(const QString& table, const Column& column) const = 0;
     virtual QString createIndex(const QString& table, const QStringList& columns) const;
 
+    // Statements that prepare a database for the tables of this dialect; each may
+    // run again on a prepared database and then changes nothing.
+    virtual QStringList setupStatements() const { return {}; }
+
+    // Catalog queries over the connection's own schema: table names, and the column
+    // names of the table bound as the one parameter, in their order. Empty when the
+    // driver's own catalog is precise enough.
+    virtual QString tablesQuery() const { return {}; }
+    virtual QString columnsQuery() const { return {}; }
+
+    // Takes an exclusive lock named by the one text parameter, held until the
+    // transaction ends; empty when a writing transaction already serialises writers.
+    virtual QString transactionLock() const { return {}; }
+    // The same lock held by the connection until it is released explicitly.
+    virtual QString sessionLock() const { return {}; }
+    virtual QString sessionUnlock() const { return {}; }
+    // "SELECT 1 FROM <table> WHERE <where>", keeping the rows found from being
+    // deleted or changed by others until the transaction ends.
+    virtual QString selectForShare(const QString& table, const QString& where) const
+    {
+        return QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + where;
+    }
+    // A writing transaction that holds the database's write lock from its start.
+    virtual QString beginWriting() const { return {}; }
+
+    // "<expression> LIKE ?", comparing without case as the text columns do.
+    virtual QString like(const QString& expression) const { return expression + QStringLiteral(" LIKE ?"); }
+
     // "SELECT <rest>" limited to the first n rows; rest holds columns, FROM, WHERE and ORDER BY.
     virtual QString selectTop(int n, const QString& rest) const = 0;
     virtual QString quoteIdentifier(const QString& identifier) const = 0;
-    virtual QString isNull(const QString& expression) const { return expression + QStringLiteral(" IS NULL"); }
+    virtual QString isNull(const QString& expression) const
+    {
+        return expression + QStringLiteral(" IS NULL");
+    }
     virtual QString isNotNull(const QString& expression) const
     {
         return expression + QStringLiteral(" IS NOT NULL");
@@ -51,7 +87,7 @@ public:
 
 class SqliteDialect : public Dialect
 {
-public:
+  public:
     Engine engine() const override { return Engine::Sqlite; }
     QString name() const override { return QStringLiteral("SQLite"); }
     QString columnType(const Column& column) const override;
@@ -61,12 +97,13 @@ public:
     QString selectTop(int n, const QString& rest) const override;
     QString quoteIdentifier(const QString& identifier) const override;
     QVariant dateParameter(const QDateTime& value) const override;
+    QString beginWriting() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
 };
 
 // The data definition the server databases of earlier versions were created with.
 class SqlServerDialect : public Dialect
 {
-public:
+  public:
     Engine engine() const override { return Engine::SqlServer; }
     QString name() const override { return QStringLiteral("SQL Server"); }
     QString columnType(const Column& column) const override;
@@ -75,11 +112,17 @@ public:
     std::optional<QString> alterColumnType(const QString& table, const Column& column) const override;
     QString selectTop(int n, const QString& rest) const override;
     QString quoteIdentifier(const QString& identifier) const override;
+    QString tablesQuery() const override;
+    QString columnsQuery() const override;
+    QString transactionLock() const override;
+    QString sessionLock() const override;
+    QString sessionUnlock() const override;
+    QString selectForShare(const QString& table, const QString& where) const override;
 };
 
 class PostgresDialect : public Dialect
 {
-public:
+  public:
     Engine engine() const override { return Engine::Postgres; }
     QString name() const override { return QStringLiteral("PostgreSQL"); }
     QString columnType(const Column& column) const override;
@@ -88,6 +131,14 @@ public:
     std::optional<QString> alterColumnType(const QString& table, const Column& column) const override;
     QString selectTop(int n, const QString& rest) const override;
     QString quoteIdentifier(const QString& identifier) const override;
+    QStringList setupStatements() const override;
+    QString tablesQuery() const override;
+    QString columnsQuery() const override;
+    QString transactionLock() const override;
+    QString sessionLock() const override;
+    QString sessionUnlock() const override;
+    QString like(const QString& expression) const override;
+    QString selectForShare(const QString& table, const QString& where) const override;
 };
 
 } // namespace vespo

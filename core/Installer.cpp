@@ -7,6 +7,8 @@
 #include "CodeTableLoader.h"
 #include "DataFiles.h"
 #include "Database.h"
+#include "DatabaseLock.h"
+#include "IniFile.h"
 #include "SchemaBuilder.h"
 #include "SettingsStore.h"
 #include "Startup.h"
@@ -18,12 +20,15 @@ Installer::Result Installer::install()
     const QDir home(m_home);
     const QString config = home.filePath(QStringLiteral("configurazione.ini"));
     const QString database = Startup::databaseFile(m_home);
+    if (QFileInfo::exists(config) && Startup::readConfiguration(IniFile(config)).rfq7 == QLatin1String("0"))
+        return installServer();
     if (QFileInfo::exists(config) || QFileInfo::exists(database))
         return Result::AlreadyInstalled;
 
     for (const char* folder : {"DataBase", "ALLEGATI", "stampe", "help/html"})
         if (!home.mkpath(QString::fromLatin1(folder))) {
-            fail(QStringLiteral("Impossibile creare la cartella ") + home.filePath(QString::fromLatin1(folder)));
+            fail(QStringLiteral("Impossibile creare la cartella ") +
+                 home.filePath(QString::fromLatin1(folder)));
             return Result::Failed;
         }
 
@@ -39,14 +44,58 @@ Installer::Result Installer::install()
         return Result::Failed;
     }
 
-    for (const QString& file : DataFiles::list(QStringLiteral("help")))
-        if (!writeFile(file, DataFiles::read(file)))
-            return Result::Failed;
-    if (!writeFile(QStringLiteral("NEW_DIV.CSV"), DataFiles::read(QStringLiteral("NEW_DIV.CSV")))
-        || !writeFile(QStringLiteral("configurazione_base.ini"), DataFiles::read(QStringLiteral("configurazione_base.ini")))
-        || !writeFile(QStringLiteral("configurazione.ini"), DataFiles::read(QStringLiteral("configurazione.ini"))))
+    if (!writeProgramFiles(false) || !writeFile(QStringLiteral("configurazione.ini"),
+                                                DataFiles::read(QStringLiteral("configurazione.ini"))))
         return Result::Failed;
     return Result::Created;
+}
+
+Installer::Result Installer::installServer()
+{
+    for (const char* folder : {"stampe", "help/html"})
+        QDir(m_home).mkpath(QString::fromLatin1(folder));
+    if (!writeProgramFiles(true))
+        return Result::Failed;
+
+    Startup startup(m_home, m_dialogs, QDate::currentDate());
+    if (!startup.connect()) {
+        fail(QStringLiteral("Connessione al database sul server non riuscita."));
+        return Result::Failed;
+    }
+    Database& db = *startup.database();
+    // Two workstations set up together: the second finds the tables of the first.
+    DatabaseLock lock(db, DatabaseLock::schemaLock());
+    if (lock.error()) {
+        fail(QStringLiteral("Impossibile creare le tabelle: ") + lock.error()->describe());
+        return Result::Failed;
+    }
+    const QStringList existing = db.tableNames();
+    if (existing.contains(QStringLiteral("A_DATIGENERALI"), Qt::CaseInsensitive))
+        return Result::ServerExisting;
+    for (const Table& table : Schema::tables())
+        if (existing.contains(table.name, Qt::CaseInsensitive)) {
+            fail(QStringLiteral("Il database sul server contiene la tabella ") + table.name +
+                 QStringLiteral(" ma non A_DATIGENERALI: non è un database di questo programma, "
+                                "né un database vuoto. Nessuna modifica."));
+            return Result::Failed;
+        }
+    QString error;
+    if (!populate(db, &error)) {
+        fail(error);
+        return Result::Failed;
+    }
+    return Result::ServerCreated;
+}
+
+bool Installer::writeProgramFiles(bool keepExisting)
+{
+    for (const QString& file : DataFiles::list(QStringLiteral("help")))
+        if (!writeFile(file, DataFiles::read(file), keepExisting))
+            return false;
+    return writeFile(QStringLiteral("NEW_DIV.CSV"), DataFiles::read(QStringLiteral("NEW_DIV.CSV")),
+                     keepExisting) &&
+           writeFile(QStringLiteral("configurazione_base.ini"),
+                     DataFiles::read(QStringLiteral("configurazione_base.ini")), keepExisting);
 }
 
 bool Installer::fail(const QString& text)
@@ -55,13 +104,16 @@ bool Installer::fail(const QString& text)
     return false;
 }
 
-bool Installer::writeFile(const QString& relativePath, const QByteArray& content)
+bool Installer::writeFile(const QString& relativePath, const QByteArray& content, bool keepExisting)
 {
     const QString path = QDir(m_home).filePath(relativePath);
+    if (keepExisting && QFileInfo::exists(path))
+        return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return fail(QStringLiteral("Impossibile scrivere il file ") + path + QStringLiteral(": ") + file.errorString());
+        return fail(QStringLiteral("Impossibile scrivere il file ") + path + QStringLiteral(": ") +
+                    file.errorString());
     return true;
 }
 
@@ -71,25 +123,36 @@ bool Installer::createDatabase(const QString& path)
     auto db = Database::openSqlite(path, &error);
     if (!db)
         return fail(QStringLiteral("Impossibile creare il database: ") + error.describe());
-    if (auto e = SchemaBuilder(*db).create())
+    QString populateError;
+    return populate(*db, &populateError) || fail(populateError);
+}
+
+bool Installer::populate(Database& db, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        *error = text;
+        return false;
+    };
+    if (auto e = SchemaBuilder(db).create())
         return fail(QStringLiteral("Impossibile creare le tabelle: ") + e->describe());
 
-    const QStringList tables{QStringLiteral("T_STATO"), QStringLiteral("T_DIVISE"), QStringLiteral("T_COMUNI"),
-                             QStringLiteral("T_TRAP"), QStringLiteral("T_TCOL")};
+    const QStringList tables{QStringLiteral("T_STATO"), QStringLiteral("T_DIVISE"),
+                             QStringLiteral("T_COMUNI"), QStringLiteral("T_TRAP"), QStringLiteral("T_TCOL")};
     for (const QString& table : tables) {
         QString parseError;
         const auto rows = CodeTableLoader::parse(
-            table, QString::fromUtf8(DataFiles::read(QStringLiteral("codici/") + table + QStringLiteral(".csv"))),
+            table,
+            QString::fromUtf8(DataFiles::read(QStringLiteral("codici/") + table + QStringLiteral(".csv"))),
             &parseError);
         if (!rows)
             return fail(table + QStringLiteral(": ") + parseError);
-        if (auto e = CodeTableLoader::replace(*db, table, *rows))
+        if (auto e = CodeTableLoader::replace(db, table, *rows))
             return fail(table + QStringLiteral(": ") + e->describe());
     }
 
     // The tables are already current and the currencies equal the shipped file:
     // no upgrade step has anything left to do.
-    SettingsStore settings(*db);
+    SettingsStore settings(db);
     for (const char* flag : {"FXD", "AR4", "AR5", "PGO"})
         if (auto e = settings.markComplete(QString::fromLatin1(flag)))
             return fail(e->describe());

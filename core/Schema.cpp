@@ -18,6 +18,15 @@ Column memo(const char* name, SchemaStage since = SchemaStage::Base)
     return {QString::fromLatin1(name), ColumnType::Memo, 0, since};
 }
 
+// Text of the first release's width until the stage that made it a memo.
+Column widenedMemo(const char* name, SchemaStage widened)
+{
+    Column c = memo(name);
+    c.widened = widened;
+    c.oldWidth = defaultWidth;
+    return c;
+}
+
 Column dbl(const char* name, SchemaStage since = SchemaStage::Base)
 {
     return {QString::fromLatin1(name), ColumnType::Double, 0, since};
@@ -77,7 +86,8 @@ QList<Table> build()
     Table transactions{QStringLiteral("A_OPERAZIONI"), {}, S::Base, {byRequest}};
     transactions.columns << texts({"CODICE_UNIVOCO", "CODICE_INDAGINE", "DATA_REGISTRAZIONE", "DATA_VALUTA",
                                    "DIVISA", "SEGNO"})
-                         << dbl("IMPORTO") << text("CODICE_EXTRACONTO") << memo("DESCRIZIONE_OPERAZIONE");
+                         << dbl("IMPORTO") << text("CODICE_EXTRACONTO")
+                         << widenedMemo("DESCRIZIONE_OPERAZIONE", S::Ar4);
     tables << transactions;
 
     Table answerSubjects{QStringLiteral("B_SOGGETTI"), {}, S::Base, {byRequest}};
@@ -91,9 +101,9 @@ QList<Table> build()
     accounts.columns << texts({"CODICE_UNIVOCO", "CF", "PIVA", "NUMERO_RAPPORTO", "TIPO_RAPPORTO", "DIVISA"})
                      << date("DATA_ACCENSIONE") << date("DATA_ESTINZIONE") << date("DATA_VARIAZIONE")
                      << texts({"DES_VARIAZIONE", "CAB_SPORTELLO"}) << date("SI_DATA_CONTABILE")
-                     << text("SI_DIVISA") << dbl("SI_IMPORTO") << text("SI_SEGNO") << date("SF_DATA_CONTABILE")
-                     << text("SF_DIVISA") << dbl("SF_IMPORTO") << text("SF_SEGNO")
-                     << text("RAP_SEGNO", 1, S::Ar4) << dbl("RAP_IMPORTO", S::Ar4)
+                     << text("SI_DIVISA") << dbl("SI_IMPORTO") << text("SI_SEGNO")
+                     << date("SF_DATA_CONTABILE") << text("SF_DIVISA") << dbl("SF_IMPORTO")
+                     << text("SF_SEGNO") << text("RAP_SEGNO", 1, S::Ar4) << dbl("RAP_IMPORTO", S::Ar4)
                      << text("RAP_DES", 250, S::Ar4);
     tables << accounts;
 
@@ -104,7 +114,8 @@ QList<Table> build()
             t.columns << text("NUMERO_RAPPORTO");
         t.columns << integer(prog) << texts({"CODICE_EXTRACONTO", "CODICE_INDAGINE"})
                   << date("DATA_REGISTRAZIONE") << date("DATA_VALUTA") << texts({"DESCRIZIONE", "SEGNO"})
-                  << dbl("IMPORTO") << texts({"DIVISA", "CF_ESECUTORE", "NOME_ESECUTORE", "COGNOME_ESECUTORE"});
+                  << dbl("IMPORTO")
+                  << texts({"DIVISA", "CF_ESECUTORE", "NOME_ESECUTORE", "COGNOME_ESECUTORE"});
         return t;
     };
     tables << movement("B_OPERAZIONI", "PROG_OPE", true);
@@ -118,7 +129,8 @@ QList<Table> build()
 
     tables << movement("B_OEXTRA", "PROG_OPX", false);
 
-    Table settings{QStringLiteral("TAB_EXTRA"), {}, S::Store, {{QStringLiteral("TIPO"), QStringLiteral("COD")}}};
+    Table settings{
+        QStringLiteral("TAB_EXTRA"), {}, S::Store, {{QStringLiteral("TIPO"), QStringLiteral("COD")}}};
     settings.columns << text("TIPO", 3, S::Store) << text("COD", 16, S::Store) << text("DES", 150, S::Store);
     tables << settings;
 
@@ -147,12 +159,22 @@ const Column* Table::column(const QString& columnName) const
     return nullptr;
 }
 
+Column Column::asOf(SchemaStage stage) const
+{
+    Column c = *this;
+    if (stage < widened) {
+        c.type = ColumnType::Text;
+        c.width = oldWidth;
+    }
+    return c;
+}
+
 QList<Column> Table::columnsUpTo(SchemaStage stage) const
 {
     QList<Column> result;
     for (const Column& c : columns)
         if (c.since <= stage)
-            result << c;
+            result << c.asOf(stage);
     return result;
 }
 
@@ -179,8 +201,8 @@ QStringList Schema::requestTables()
 
 QStringList Schema::codeTables()
 {
-    return {QStringLiteral("T_INDAGINI"), QStringLiteral("T_OPE"),   QStringLiteral("T_TRAP"),
-            QStringLiteral("T_TCOL"),     QStringLiteral("T_RAMO"),  QStringLiteral("T_STATO"),
+    return {QStringLiteral("T_INDAGINI"), QStringLiteral("T_OPE"),  QStringLiteral("T_TRAP"),
+            QStringLiteral("T_TCOL"),     QStringLiteral("T_RAMO"), QStringLiteral("T_STATO"),
             QStringLiteral("T_DIVISE")};
 }
 

@@ -5,15 +5,23 @@
 
 namespace vespo {
 
-enum class ColumnType { Text, Memo, Double, DateTime, Integer };
+enum class ColumnType
+{
+    Text,
+    Memo,
+    Double,
+    DateTime,
+    Integer
+};
 
 // The schema versions an installation has gone through, oldest first. A column or
 // table carries the version in which it arrived; older databases lack the later ones.
-enum class SchemaStage {
-    Base,     // the first release
-    Store,    // settings store and the first six receipt columns
-    Fxd,      // DIA_ANOMALIA and DTRIS
-    Ar4,      // deadline, reasons, notes, account amounts, merged-response work table
+enum class SchemaStage
+{
+    Base,  // the first release
+    Store, // settings store and the first six receipt columns
+    Fxd,   // DIA_ANOMALIA and DTRIS
+    Ar4,   // deadline, reasons, notes, account amounts, merged-response work table
     Current = Ar4,
 };
 
@@ -23,6 +31,12 @@ struct Column
     ColumnType type = ColumnType::Text;
     int width = 0; // text only
     SchemaStage since = SchemaStage::Base;
+    // A memo column that was text(oldWidth) before this stage widened it.
+    SchemaStage widened = SchemaStage::Base;
+    int oldWidth = 0;
+
+    // The column as a database of that stage holds it.
+    Column asOf(SchemaStage stage) const;
 };
 
 struct Table
@@ -39,7 +53,7 @@ struct Table
 // The one declaration of every table and column, in their stored order.
 class Schema
 {
-public:
+  public:
     static const QList<Table>& tables();
     static const Table& table(const QString& name);
 

@@ -7,6 +7,9 @@ std::optional<DbError> SchemaBuilder::create(SchemaStage stage)
     Transaction transaction(m_db);
     if (transaction.error())
         return transaction.error();
+    for (const QString& sql : m_db.dialect().setupStatements())
+        if (auto error = m_db.exec(sql))
+            return error;
     for (const Table& table : Schema::tables()) {
         if (table.since > stage)
             continue;

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "Conversions.h"
+#include "DatabaseLock.h"
 #include "Schema.h"
 #include "TextFile.h"
 
@@ -20,13 +21,22 @@ const Column& columnOf(const QString& table, const QString& name)
 } // namespace
 
 SchemaUpgrader::SchemaUpgrader(Database& db, Dialogs& dialogs, bool localMode, QString currencyFile)
-    : m_db(db), m_dialogs(dialogs), m_settings(db), m_localMode(localMode), m_currencyFile(std::move(currencyFile))
+    : m_db(db), m_dialogs(dialogs), m_settings(db), m_localMode(localMode),
+      m_currencyFile(std::move(currencyFile))
 {
 }
 
 SchemaUpgrader::Outcome SchemaUpgrader::run()
 {
     Outcome outcome;
+    // Workstations that start together run the steps one after the other: the later
+    // ones find the flags set and the columns there.
+    DatabaseLock lock(m_db, DatabaseLock::schemaLock());
+    if ((outcome.fatal = lock.error()))
+        return outcome;
+    for (const QString& sql : m_db.dialect().setupStatements())
+        if ((outcome.fatal = m_db.exec(sql)))
+            return outcome;
     if ((outcome.fatal = createSettingsStore()))
         return outcome;
     if ((outcome.fatal = addReceiptColumns()))
@@ -90,8 +100,8 @@ std::optional<DbError> SchemaUpgrader::addMissingColumns(const QString& table, c
 // Every request gets an empty receipt outcome and its answer date in sortable form.
 std::optional<DbError> SchemaUpgrader::fillReceiptColumns()
 {
-    Query answers = m_db.query(QStringLiteral("SELECT DISTINCT DATA_RISPOSTA FROM A_DATIGENERALI WHERE ")
-                               + m_db.dialect().isNotNull(QStringLiteral("DATA_RISPOSTA")));
+    Query answers = m_db.query(QStringLiteral("SELECT DISTINCT DATA_RISPOSTA FROM A_DATIGENERALI WHERE ") +
+                               m_db.dialect().isNotNull(QStringLiteral("DATA_RISPOSTA")));
     if (!answers.ok())
         return answers.error();
     QStringList dates;
@@ -101,13 +111,14 @@ std::optional<DbError> SchemaUpgrader::fillReceiptColumns()
     Transaction transaction(m_db);
     if (transaction.error())
         return transaction.error();
-    if (auto error = m_db.exec(QStringLiteral("UPDATE A_DATIGENERALI SET DIA_ESITO=?, DTRIS=? WHERE ")
-                                   + m_db.dialect().isNull(QStringLiteral("DATA_RISPOSTA")),
+    if (auto error = m_db.exec(QStringLiteral("UPDATE A_DATIGENERALI SET DIA_ESITO=?, DTRIS=? WHERE ") +
+                                   m_db.dialect().isNull(QStringLiteral("DATA_RISPOSTA")),
                                {QString(), QString()}))
         return error;
     for (const QString& date : dates) {
-        if (auto error = m_db.exec(QStringLiteral("UPDATE A_DATIGENERALI SET DIA_ESITO=?, DTRIS=? WHERE DATA_RISPOSTA=?"),
-                                   {QString(), conv::reorderDate(date), date}))
+        if (auto error = m_db.exec(
+                QStringLiteral("UPDATE A_DATIGENERALI SET DIA_ESITO=?, DTRIS=? WHERE DATA_RISPOSTA=?"),
+                {QString(), conv::reorderDate(date), date}))
             return error;
     }
     return transaction.commit();
@@ -137,7 +148,8 @@ void SchemaUpgrader::maintainLinkCodes()
 
 void SchemaUpgrader::reportStepError(const QString& step, const QString& number, const QString& text)
 {
-    m_dialogs.message(QStringLiteral("Errore ") + step + QStringLiteral(": ") + number + QLatin1Char(' ') + text,
+    m_dialogs.message(QStringLiteral("Errore ") + step + QStringLiteral(": ") + number + QLatin1Char(' ') +
+                          text,
                       programTitle(), Icon::None);
 }
 
@@ -154,7 +166,8 @@ void SchemaUpgrader::runAr4()
         statements.append({d.addColumn(general, columnOf(general, QString::fromLatin1(name))), {}});
     for (const char* name : {"RAP_SEGNO", "RAP_IMPORTO", "RAP_DES"})
         statements.append({d.addColumn(rapporti, columnOf(rapporti, QString::fromLatin1(name))), {}});
-    if (auto widen = d.alterColumnType(richiesti, columnOf(richiesti, QStringLiteral("DESCRIZIONE_OPERAZIONE"))))
+    if (auto widen =
+            d.alterColumnType(richiesti, columnOf(richiesti, QStringLiteral("DESCRIZIONE_OPERAZIONE"))))
         statements.append({*widen, {}});
     statements.append({QStringLiteral("UPDATE T_TRAP SET DES=? WHERE COD=?"),
                        {QStringLiteral("Partecipazioni"), QStringLiteral("22")}});
@@ -181,7 +194,8 @@ void SchemaUpgrader::reloadCurrencies()
     // was, and the flag unset so that the next start tries again.
     QFile file(m_currencyFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        reportStepError(QStringLiteral("AR5"), QStringLiteral("53"), QStringLiteral("Impossibile trovare il file"));
+        reportStepError(QStringLiteral("AR5"), QStringLiteral("53"),
+                        QStringLiteral("Impossibile trovare il file"));
         return;
     }
     QString text = TextFile::decode(file.readAll());

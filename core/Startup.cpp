@@ -1,7 +1,5 @@
 #include "Startup.h"
 
-#include <atomic>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +20,9 @@ const QString section = QStringLiteral("opzioni");
 QString odbcConnectString(QString connection)
 {
     connection = connection.trimmed();
-    if (connection.startsWith(QLatin1String("dsn="), Qt::CaseInsensitive)
-        && !connection.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
-        && !connection.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
+    if (connection.startsWith(QLatin1String("dsn="), Qt::CaseInsensitive) &&
+        !connection.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) &&
+        !connection.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
         connection = connection.mid(4);
     return connection;
 }
@@ -32,10 +30,11 @@ QString odbcConnectString(QString connection)
 // A value inside an ODBC connection string: braces keep ';' and blanks intact.
 QString odbcValue(const QString& value)
 {
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) && !value.contains(QLatin1Char('}'))
-        && value.trimmed() == value)
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+        !value.contains(QLatin1Char('}')) && value.trimmed() == value)
         return value;
-    return QLatin1Char('{') + QString(value).replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}');
+    return QLatin1Char('{') + QString(value).replace(QLatin1Char('}'), QLatin1String("}}")) +
+           QLatin1Char('}');
 }
 
 } // namespace
@@ -88,11 +87,17 @@ QString Startup::attachmentsFolder(const RunSettings& s)
         return QDir(s.home).filePath(QStringLiteral("ALLEGATI")) + QLatin1Char('/');
     const QString server = s.config.serverName.trimmed();
     if (s.config.rfq7 == QLatin1String("0") && !server.isEmpty()) {
-        // The share \\server\V2ALLEGATI is reached through a folder where it is mounted.
-        QString root = IniFile(s.configPath).value(section, QStringLiteral("Server_Radice_Condivisioni")).trimmed();
+#ifdef Q_OS_WIN
+        return QStringLiteral("\\\\") + server + QStringLiteral("\\V2ALLEGATI\\");
+#else
+        // Elsewhere the share \\server\V2ALLEGATI is reached through the folder where
+        // the server's shares are mounted: <root>/<server>/V2ALLEGATI.
+        QString root =
+            IniFile(s.configPath).value(section, QStringLiteral("Server_Radice_Condivisioni")).trimmed();
         if (root.isEmpty())
             root = QStringLiteral("/mnt");
         return QDir(root).filePath(server + QStringLiteral("/V2ALLEGATI")) + QLatin1Char('/');
+#endif
     }
     return QStringLiteral("");
 }
@@ -118,6 +123,11 @@ bool Startup::fail(const QString& text, const QString& title, Icon icon)
 
 bool Startup::run()
 {
+    return connect() && finish();
+}
+
+bool Startup::connect()
+{
     RunSettings& s = m_settings;
     // 1-2. List state, release text and paths.
     s.list = ListState();
@@ -130,21 +140,24 @@ bool Startup::run()
     // 3-4. Configuration keys and their defaults.
     const IniFile ini(s.configPath);
     if (!ini.exists())
-        return fail(QStringLiteral("File di configurazione non trovato: ") + QDir::toNativeSeparators(s.configPath)
-                    + QStringLiteral("\rPer creare una nuova installazione: vespo --home CARTELLA init"));
+        return fail(QStringLiteral("File di configurazione non trovato: ") +
+                    QDir::toNativeSeparators(s.configPath) +
+                    QStringLiteral("\rPer creare una nuova installazione: vespo --home CARTELLA init"));
     s.config = readConfiguration(ini);
     if (s.config.rfq7 != QLatin1String("0") && s.config.rfq7 != QLatin1String("1"))
-        return fail(QStringLiteral("Configurazione non valida: il carattere 7 della chiave rfq (sezione opzioni) "
-                                   "deve essere 1 (database locale) oppure 0 (database su server)."));
+        return fail(
+            QStringLiteral("Configurazione non valida: il carattere 7 della chiave rfq (sezione opzioni) "
+                           "deve essere 1 (database locale) oppure 0 (database su server)."));
 
     // 5. Server mode needs the server that holds the attachments.
     if (s.config.rfq7 == QLatin1String("0") && s.config.serverName.trimmed().isEmpty()) {
         if (m_hooks.askServerName)
             s.config.serverName = m_hooks.askServerName(s);
         if (s.config.serverName.trimmed().isEmpty())
-            return fail(QStringLiteral("Creare una directory SUL SERVER con il nome VESPOV2_ALLEGATI e renderla "
-                                       "condivsa con il nome V2ALLEGATI"),
-                        QStringLiteral("Nome del Server non corretto o NON TROVATA Directory condivisa"));
+            return fail(
+                QStringLiteral("Creare una directory SUL SERVER con il nome VESPOV2_ALLEGATI e renderla "
+                               "condivsa con il nome V2ALLEGATI"),
+                QStringLiteral("Nome del Server non corretto o NON TROVATA Directory condivisa"));
     }
 
     // 6. Debug log.
@@ -152,16 +165,20 @@ bool Startup::run()
     m_log.reset();
 
     // 7. The shared connection.
-    if (!openConnection())
-        return false;
+    return openConnection();
+}
 
+bool Startup::finish()
+{
+    RunSettings& s = m_settings;
     // 8-9. Corrected dates and the attachments folder.
     s.correctedDates = QFileInfo::exists(QDir(m_home).filePath(QStringLiteral("DataCorretta.txt")));
     m_log.write(QStringLiteral(" Imposta dir"));
     s.attachmentsFolder = attachmentsFolder(s);
 
     // 10. Schema upgrades.
-    SchemaUpgrader upgrader(*m_db, m_dialogs, s.localMode(), QDir(m_home).filePath(QStringLiteral("NEW_DIV.CSV")));
+    SchemaUpgrader upgrader(*m_db, m_dialogs, s.localMode(),
+                            QDir(m_home).filePath(QStringLiteral("NEW_DIV.CSV")));
     const auto outcome = upgrader.run();
     if (outcome.fatal)
         return fail(QStringLiteral("Errore nell'aggiornamento del database: ") + outcome.fatal->describe());
@@ -174,8 +191,8 @@ bool Startup::run()
     // 12. Start-up date.
     QString day = QString::number(m_today.day());
     QString month = QString::number(m_today.month());
-    s.startDate = conv::zeroPad(day, 2) + QLatin1Char('/') + conv::zeroPad(month, 2) + QLatin1Char('/')
-                  + QString::number(m_today.year());
+    s.startDate = conv::zeroPad(day, 2) + QLatin1Char('/') + conv::zeroPad(month, 2) + QLatin1Char('/') +
+                  QString::number(m_today.year());
 
     // 13. The refresh of negative answers, once per installation.
     const QString marker = QDir(m_home).filePath(QStringLiteral("Faggrn.txt"));
@@ -199,8 +216,8 @@ bool Startup::openConnection()
     if (s.config.rfq7 == QLatin1String("1")) {
         m_log.write(QStringLiteral(" Apertura connessione adodb Access"));
         if (!QFileInfo::exists(s.databasePath))
-            return fail(QStringLiteral("Database non trovato: ") + QDir::toNativeSeparators(s.databasePath)
-                        + QStringLiteral("\rPer creare una nuova installazione: vespo --home CARTELLA init"));
+            return fail(QStringLiteral("Database non trovato: ") + QDir::toNativeSeparators(s.databasePath) +
+                        QStringLiteral("\rPer creare una nuova installazione: vespo --home CARTELLA init"));
         DbError error;
         m_db = Database::openSqlite(s.databasePath, &error);
         if (!m_db)
@@ -214,10 +231,10 @@ bool Startup::openConnection()
     if (s.config.rfq12 != QLatin1String("X")) {
         m_log.write(QStringLiteral(" Apertura connessione adodb client/server"));
         s.mode = DbMode::ServerDsn;
-        s.connectionString = QStringLiteral("dsn=VESPOV2; UID=") + s.config.serverUser + QStringLiteral("; PWD=")
-                             + s.config.serverPassword;
-        const QString odbc = QStringLiteral("VESPOV2;UID=") + odbcValue(s.config.serverUser) + QStringLiteral(";PWD=")
-                             + odbcValue(s.config.serverPassword);
+        s.connectionString = QStringLiteral("dsn=VESPOV2; UID=") + s.config.serverUser +
+                             QStringLiteral("; PWD=") + s.config.serverPassword;
+        const QString odbc = QStringLiteral("VESPOV2;UID=") + odbcValue(s.config.serverUser) +
+                             QStringLiteral(";PWD=") + odbcValue(s.config.serverPassword);
         if (!openOdbc(odbc))
             return false;
         m_log.write(QStringLiteral(" Ok connessione adodb client/server"));
@@ -235,16 +252,9 @@ bool Startup::openConnection()
 
 bool Startup::openOdbc(const QString& connection)
 {
-    static std::atomic<int> counter{0};
-    const QString name = QStringLiteral("vespo-odbc-%1").arg(++counter);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        db.setDatabaseName(connection);
-    }
     DbError error;
-    m_db = Database::adopt(name, &error);
+    m_db = Database::openOdbc(connection, &error);
     if (!m_db) {
-        QSqlDatabase::removeDatabase(name);
         // The driver's text may repeat the connection string: never show a password.
         return fail(QStringLiteral("Errore di connessione al database: ") + masked(error.describe()));
     }

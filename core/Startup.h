@@ -19,7 +19,7 @@ namespace vespo {
 // and the graphical program run it first.
 class Startup
 {
-public:
+  public:
     // Work that other subsystems do during start-up.
     struct Hooks
     {
@@ -36,6 +36,9 @@ public:
 
     // Runs the steps in order; false when start-up must end (the message has been shown).
     bool run();
+    // The steps up to the open connection (configuration, server name, debug log,
+    // connection), for work that must reach the database before its upgrades.
+    bool connect();
 
     RunSettings& settings() { return m_settings; }
     const DebugLog& log() const { return m_log; }
@@ -47,12 +50,16 @@ public:
     static QString attachmentsFolder(const RunSettings& settings);
     static AttachmentPolicy readPolicy(class SettingsStore& store, bool* firstRun);
     // "PWD=" and similar parts of a connection string, hidden for messages and logs.
-    static QString masked(const QString& connectionString) { return DebugLog::maskPasswords(connectionString); }
+    static QString masked(const QString& connectionString)
+    {
+        return DebugLog::maskPasswords(connectionString);
+    }
 
-private:
+  private:
     bool fail(const QString& text, const QString& title = programTitle(), Icon icon = Icon::Critical);
     bool openConnection();
     bool openOdbc(const QString& connection);
+    bool finish();
 
     QString m_home;
     Dialogs& m_dialogs;

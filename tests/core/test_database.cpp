@@ -10,7 +10,7 @@ using namespace vespo;
 class TestDatabase : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init();
     void cleanup();
     void nullAndEmptyTextStayApart();
@@ -18,14 +18,17 @@ private Q_SLOTS:
     void datesRoundTrip();
     void transactionRollsBackWhenLeftUncommitted();
     void valuesWithQuotesAreBound();
+    void likeIgnoresCase();
+    void catalogKeepsToTheOwnTables();
 
-private:
+  private:
     std::unique_ptr<test::TestHome> m_home;
     std::unique_ptr<Database> m_db;
 };
 
 void TestDatabase::init()
 {
+    VESPO_REQUIRE_BACKEND();
     m_home = std::make_unique<test::TestHome>();
     QVERIFY(m_home->installOld(SchemaStage::Current));
     m_db = m_home->open();
@@ -40,9 +43,10 @@ void TestDatabase::cleanup()
 
 void TestDatabase::nullAndEmptyTextStayApart()
 {
-    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, DIA_ESITO, ENTE) "
-                                       "VALUES (?, ?, ?, ?)"),
-                        {QStringLiteral("A"), QVariant(), QString(), QStringLiteral("")}));
+    QVERIFY(!m_db->exec(
+        QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, DIA_ESITO, ENTE) "
+                       "VALUES (?, ?, ?, ?)"),
+        {QStringLiteral("A"), QVariant(), QString(), QStringLiteral("")}));
     Query q = m_db->query(QStringLiteral("SELECT DATA_RISPOSTA, DIA_ESITO, ENTE FROM A_DATIGENERALI"));
     QVERIFY(q.next());
     QVERIFY(q.isNull(QStringLiteral("DATA_RISPOSTA")));
@@ -52,18 +56,21 @@ void TestDatabase::nullAndEmptyTextStayApart()
 
     // A Null read from a row binds back as Null.
     const QVariant readNull = q.value(QStringLiteral("DATA_RISPOSTA"));
-    Query nulls = m_db->query(QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE DATA_RISPOSTA IS NULL AND "
-                                             "COALESCE(?, 'x') = 'x'"),
-                              {readNull});
+    Query nulls =
+        m_db->query(QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE DATA_RISPOSTA IS NULL AND "
+                                   "COALESCE(?, 'x') = 'x'"),
+                    {readNull});
     QVERIFY(nulls.next());
     QCOMPARE(nulls.value(0).toInt(), 1);
 }
 
 void TestDatabase::columnsFoundWithoutCase()
 {
-    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO B_SOGGETTI (CODICE_UNIVOCO, CF, SCOMUNE) VALUES (?, ?, ?)"),
-                        {QStringLiteral("A"), QStringLiteral("RSSMRA80A01H501U"), QStringLiteral("ROMA")}));
-    Query q = m_db->query(QStringLiteral("SELECT * FROM B_SOGGETTI WHERE cf=?"), {QStringLiteral("rssmra80a01h501u")});
+    QVERIFY(
+        !m_db->exec(QStringLiteral("INSERT INTO B_SOGGETTI (CODICE_UNIVOCO, CF, SCOMUNE) VALUES (?, ?, ?)"),
+                    {QStringLiteral("A"), QStringLiteral("RSSMRA80A01H501U"), QStringLiteral("ROMA")}));
+    Query q = m_db->query(QStringLiteral("SELECT * FROM B_SOGGETTI WHERE cf=?"),
+                          {QStringLiteral("rssmra80a01h501u")});
     QVERIFY(q.next()); // text compares without case, as on the server databases
     QCOMPARE(q.text(QStringLiteral("sCOMUNE")), QString("ROMA"));
     QCOMPARE(q.text(QStringLiteral("Cf")), QString("RSSMRA80A01H501U"));
@@ -72,16 +79,22 @@ void TestDatabase::columnsFoundWithoutCase()
 void TestDatabase::datesRoundTrip()
 {
     const QDateTime birth(QDate(1980, 1, 1), QTime(0, 0));
-    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO B_SOGGETTI (CODICE_UNIVOCO, CF, DATA_NASCITA) VALUES (?, ?, ?)"),
-                        {QStringLiteral("A"), QStringLiteral("X"), birth}));
-    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO B_SOGGETTI (CODICE_UNIVOCO, CF, DATA_NASCITA) VALUES (?, ?, ?)"),
-                        {QStringLiteral("A"), QStringLiteral("Y"), conv::zeroDate()}));
+    QVERIFY(!m_db->exec(
+        QStringLiteral("INSERT INTO B_SOGGETTI (CODICE_UNIVOCO, CF, DATA_NASCITA) VALUES (?, ?, ?)"),
+        {QStringLiteral("A"), QStringLiteral("X"), birth}));
+    QVERIFY(!m_db->exec(
+        QStringLiteral("INSERT INTO B_SOGGETTI (CODICE_UNIVOCO, CF, DATA_NASCITA) VALUES (?, ?, ?)"),
+        {QStringLiteral("A"), QStringLiteral("Y"), conv::zeroDate()}));
     Query raw = m_db->query(QStringLiteral("SELECT DATA_NASCITA FROM B_SOGGETTI ORDER BY CF"));
+    const bool local = m_db->engine() == Engine::Sqlite; // dates stored as ISO text there
     QVERIFY(raw.next());
-    QCOMPARE(raw.value(0).toString(), QString("1980-01-01 00:00:00"));
+    if (local)
+        QCOMPARE(raw.value(0).toString(), QString("1980-01-01 00:00:00"));
     QCOMPARE(raw.date(QStringLiteral("DATA_NASCITA")), birth);
     QVERIFY(raw.next());
-    QCOMPARE(raw.value(0).toString(), QString("1899-12-30 00:00:00"));
+    if (local)
+        QCOMPARE(raw.value(0).toString(), QString("1899-12-30 00:00:00"));
+    QCOMPARE(raw.date(QStringLiteral("DATA_NASCITA")), conv::zeroDate());
     QCOMPARE(conv::toText(raw.date(QStringLiteral("DATA_NASCITA"))), QString(""));
 }
 
@@ -90,14 +103,16 @@ void TestDatabase::transactionRollsBackWhenLeftUncommitted()
     {
         Transaction t(*m_db);
         QVERIFY(!t.error());
-        QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES (?, ?)"), {QStringLiteral("1"), QStringLiteral("x")}));
+        QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES (?, ?)"),
+                            {QStringLiteral("1"), QStringLiteral("x")}));
     }
     Query q = m_db->query(QStringLiteral("SELECT COUNT(*) FROM T_RAMO"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 0);
     {
         Transaction t(*m_db);
-        QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES (?, ?)"), {QStringLiteral("1"), QStringLiteral("x")}));
+        QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES (?, ?)"),
+                            {QStringLiteral("1"), QStringLiteral("x")}));
         QVERIFY(!t.commit());
     }
     Query after = m_db->query(QStringLiteral("SELECT COUNT(*) FROM T_RAMO"));
@@ -108,10 +123,45 @@ void TestDatabase::transactionRollsBackWhenLeftUncommitted()
 void TestDatabase::valuesWithQuotesAreBound()
 {
     const QString odd = QStringLiteral("D'ANGELO \"il\" ¦€ àé'); DROP TABLE T_RAMO; --");
-    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES (?, ?)"), {QStringLiteral("1"), odd}));
+    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES (?, ?)"),
+                        {QStringLiteral("1"), odd}));
     Query q = m_db->query(QStringLiteral("SELECT COD FROM T_RAMO WHERE DES=?"), {odd});
     QVERIFY(q.next());
     QCOMPARE(q.text(QStringLiteral("COD")), QString("1"));
+}
+
+void TestDatabase::likeIgnoresCase()
+{
+    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO T_COMUNI (COMUNE, CAP, PRO) VALUES (?, ?, ?)"),
+                        {QStringLiteral("Sant'Angelo"), QStringLiteral("00010"), QStringLiteral("RM")}));
+    Query q =
+        m_db->query(QStringLiteral("SELECT COMUNE FROM T_COMUNI WHERE ") +
+                        m_db->dialect().like(QStringLiteral("COMUNE")) + QStringLiteral(" ORDER BY COMUNE"),
+                    {QStringLiteral("SANT'%")});
+    QVERIFY2(q.ok(), qPrintable(q.error() ? q.error()->describe() : QString()));
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("COMUNE")), QString("Sant'Angelo"));
+    Query top = m_db->query(m_db->dialect().selectTop(1, QStringLiteral("PRO FROM T_COMUNI WHERE CAP=?")),
+                            {QStringLiteral("00010")});
+    QVERIFY(top.next());
+    QCOMPARE(top.text(QStringLiteral("PRO")), QString("RM"));
+}
+
+void TestDatabase::catalogKeepsToTheOwnTables()
+{
+    QStringList tables = m_db->tableNames();
+    for (QString& t : tables)
+        t = t.toUpper();
+    tables.sort();
+    QStringList expected;
+    for (const Table& t : Schema::tables())
+        expected << t.name;
+    expected.sort();
+    QCOMPARE(tables, expected);
+    QStringList columns = m_db->columnNames(QStringLiteral("TAB_EXTRA"));
+    for (QString& c : columns)
+        c = c.toUpper();
+    QCOMPARE(columns, QStringList({"TIPO", "COD", "DES"}));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -1,10 +1,10 @@
 #include <QtTest>
 
 #include "Bootstrap.h"
+#include "ScriptedDialogs.h"
 #include "SettingsStore.h"
 #include "SharedDataFolder.h"
 #include "Startup.h"
-#include "ScriptedDialogs.h"
 #include "TestHome.h"
 
 using namespace vespo;
@@ -22,11 +22,15 @@ QString readAll(const QString& path)
 class TestStartup : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
+    void init() { VESPO_REQUIRE_BACKEND(); }
     void refusals_data();
     void refusals();
+    void connectionErrorsHidePasswords_data();
     void connectionErrorsHidePasswords();
     void localRun();
+    void serverRun_data();
+    void serverRun();
     void debugLogFollowsTheSteps();
     void flagsFromMarkerFiles();
     void attachmentPolicy_data();
@@ -41,15 +45,20 @@ void TestStartup::refusals_data()
     QTest::addColumn<bool>("database");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
-    QTest::newRow("no configuration") << QString() << true << "File di configurazione non trovato" << programTitle();
+    QTest::newRow("no configuration")
+        << QString() << true << "File di configurazione non trovato" << programTitle();
     QTest::newRow("position 7 neither 0 nor 1")
-        << "rfq=VESPO02000000\n" << true << "Configurazione non valida: il carattere 7" << programTitle();
+        << "rfq=VESPO02000000\n"
+        << true << "Configurazione non valida: il carattere 7" << programTitle();
     QTest::newRow("rfq missing") << "debug=1\n" << true << "Configurazione non valida" << programTitle();
     QTest::newRow("server without server name")
-        << "rfq=VESPO00000000\nServer_Nome=   \n" << true
-        << "Creare una directory SUL SERVER con il nome VESPOV2_ALLEGATI e renderla condivsa con il nome V2ALLEGATI"
+        << "rfq=VESPO00000000\nServer_Nome=   \n"
+        << true
+        << "Creare una directory SUL SERVER con il nome VESPOV2_ALLEGATI e renderla condivsa con il nome "
+           "V2ALLEGATI"
         << "Nome del Server non corretto o NON TROVATA Directory condivisa";
-    QTest::newRow("no database") << "rfq=VESPO01000000\n" << false << "Database non trovato: " << programTitle();
+    QTest::newRow("no database") << "rfq=VESPO01000000\n"
+                                 << false << "Database non trovato: " << programTitle();
 }
 
 void TestStartup::refusals()
@@ -75,23 +84,35 @@ void TestStartup::refusals()
     QCOMPARE(dialogs.last().icon, Icon::Critical);
 }
 
+void TestStartup::connectionErrorsHidePasswords_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::newRow("connection string")
+        << "rfq=VESPO000000X0\ndebug=1\nServer_Nome=srv\n"
+           "Server_Conn=DRIVER={Nessun Driver};SERVER=127.0.0.1;UID=u;PWD=segreto99\n";
+    QTest::newRow("data source") << "rfq=VESPO00000000\ndebug=1\nServer_Nome=srv\nServer_Utente=nessuno\n"
+                                    "Server_Password=segreto99\n";
+}
+
 void TestStartup::connectionErrorsHidePasswords()
 {
+    QFETCH(QString, config);
     test::TestHome home;
     QVERIFY(home.install());
-    home.writeConfig(QStringLiteral("rfq=VESPO00000X00\ndebug=1\nServer_Nome=srv\n"
-                                    "Server_Conn=DRIVER={Nessun Driver};SERVER=127.0.0.1;UID=u;PWD=segreto99\n"));
+    home.writeConfig(config);
     test::ScriptedDialogs dialogs;
     Startup startup(home.path(), dialogs, test::TestHome::today());
     QVERIFY(!startup.run());
     QCOMPARE(dialogs.shown.size(), 1);
     QVERIFY(dialogs.last().text.startsWith(QLatin1String("Errore di connessione al database: ")));
-    QVERIFY(!dialogs.last().text.contains(QLatin1String("segreto99")));
+    QVERIFY2(!dialogs.last().text.contains(QLatin1String("segreto99")), qPrintable(dialogs.last().text));
     QVERIFY(!readAll(home.file(QStringLiteral("DebugList.txt"))).contains(QLatin1String("segreto99")));
 }
 
 void TestStartup::localRun()
 {
+    if (test::TestHome::onServer())
+        QSKIP("local mode only");
     test::TestHome home;
     QVERIFY(home.install());
     home.writeConfig(QStringLiteral("rfq=abcdef1xxxxA\n"));
@@ -112,17 +133,75 @@ void TestStartup::localRun()
     QVERIFY(!QFile::exists(home.file(QStringLiteral("DebugList.txt"))));
 }
 
+void TestStartup::serverRun_data()
+{
+    QTest::addColumn<QString>("root"); // Server_Radice_Condivisioni
+    QTest::addColumn<QString>("attachments");
+    QTest::newRow("default root") << QString() << "/mnt/SRVTEST/V2ALLEGATI/";
+    QTest::newRow("own root") << "/srv/condivisioni"
+                              << "/srv/condivisioni/SRVTEST/V2ALLEGATI/";
+}
+
+void TestStartup::serverRun()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, attachments);
+    if (!test::TestHome::onServer())
+        QSKIP("server mode only");
+    test::TestHome home;
+    QVERIFY(home.install());
+    home.writeConfig(home.connectionKeys() + QStringLiteral("Server_Radice_Condivisioni=") + root +
+                     QLatin1Char('\n'));
+    test::ScriptedDialogs dialogs;
+    Startup startup(home.path(), dialogs, test::TestHome::today());
+    QVERIFY(startup.run());
+    QCOMPARE(dialogs.texts(), QStringList());
+    const RunSettings& s = startup.settings();
+    QCOMPARE(s.attachmentsFolder, attachments);
+    QCOMPARE(startup.database()->engine(), Engine::Postgres);
+    if (test::TestHome::backend() == test::Backend::PostgresDsn) {
+        QCOMPARE(s.mode, DbMode::ServerDsn);
+        QCOMPARE(s.modeText, QString("Versione 2.0 - Server/Client"));
+        QCOMPARE(s.connectionString,
+                 QStringLiteral("dsn=VESPOV2; UID=%1; PWD=%2").arg(home.serverUser(), home.serverPassword()));
+    } else {
+        QCOMPARE(s.mode, DbMode::ServerConnectionString);
+        QCOMPARE(s.modeText, QString("Versione 2.0 - Client/Server ExtConn"));
+        QVERIFY(home.connectionKeys().contains(QLatin1String("Server_Conn=") + s.connectionString +
+                                               QLatin1Char('\n')));
+    }
+}
+
 void TestStartup::debugLogFollowsTheSteps()
 {
     test::TestHome home;
     QVERIFY(home.install());
     home.writeFile(QStringLiteral("DebugList.txt"), "old content\r\n");
-    home.writeConfig(QStringLiteral("rfq=VESPO01000000\ndebug=1\n"));
+    home.writeConfig(home.connectionKeys() + QStringLiteral("debug=1\n"));
     test::ScriptedDialogs dialogs;
     Startup startup(home.path(), dialogs, test::TestHome::today());
     QVERIFY(startup.run());
-    QCOMPARE(readAll(home.file(QStringLiteral("DebugList.txt"))),
-             QString(" Apertura connessione adodb Access\r\n ok Apertura connessione adodb Access\r\n Imposta dir\r\n"));
+    QString expected;
+    switch (test::TestHome::backend()) {
+    case test::Backend::Sqlite:
+        expected =
+            QStringLiteral(" Apertura connessione adodb Access\r\n ok Apertura connessione adodb Access\r\n");
+        break;
+    case test::Backend::PostgresDsn:
+        expected = QStringLiteral(
+            " Apertura connessione adodb client/server\r\n Ok connessione adodb client/server\r\n");
+        break;
+    case test::Backend::PostgresConnectionString:
+        // The connection string is logged, its password masked.
+        expected = QStringLiteral(" Ok connessione adodb client/server extconn ") +
+                   QString(startup.settings().connectionString)
+                       .replace(home.serverPassword(), QStringLiteral("***")) +
+                   QStringLiteral("\r\n");
+        break;
+    }
+    const QString log = readAll(home.file(QStringLiteral("DebugList.txt")));
+    QCOMPARE(log, expected + QStringLiteral(" Imposta dir\r\n"));
+    QVERIFY(!log.contains(home.serverPassword()) || home.serverPassword().isEmpty());
 }
 
 void TestStartup::flagsFromMarkerFiles()
@@ -178,13 +257,15 @@ void TestStartup::refreshOfNegativeAnswersRunsOnce()
     QFile::remove(home.file(QStringLiteral("Faggrn.txt")));
     const auto addAnswered = [&](const QString& code) {
         auto db = home.open();
-        QVERIFY(!db->exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, "
-                                         "ESISTONO_RAPPORTI, ESISTONO_OEXTRA) VALUES (?, '12/03/2024', '0', '0')"),
-                          {code}));
+        QVERIFY(!db->exec(
+            QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, "
+                           "ESISTONO_RAPPORTI, ESISTONO_OEXTRA) VALUES (?, '12/03/2024', '0', '0')"),
+            {code}));
     };
     const auto answerOf = [&](const QString& code) {
         auto db = home.open();
-        Query q = db->query(QStringLiteral("SELECT DATA_RISPOSTA FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {code});
+        Query q = db->query(QStringLiteral("SELECT DATA_RISPOSTA FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"),
+                            {code});
         return q.next() ? q.text(QStringLiteral("DATA_RISPOSTA")) : QString();
     };
     addAnswered(QStringLiteral("R1"));
@@ -214,7 +295,7 @@ void TestStartup::brokenDatabaseStopsStartup()
     Startup startup(home.path(), dialogs, test::TestHome::today());
     QVERIFY(!startup.run());
     QCOMPARE(dialogs.shown.size(), 1);
-    QVERIFY2(dialogs.last().text.startsWith(QLatin1String("Errore nell'aggiornamento del database: 1 ")),
+    QVERIFY2(dialogs.last().text.startsWith(QLatin1String("Errore nell'aggiornamento del database: ")),
              qPrintable(dialogs.last().text));
 }
 

@@ -1,8 +1,8 @@
 #include <QtTest>
 
+#include "ScriptedDialogs.h"
 #include "SettingsStore.h"
 #include "Startup.h"
-#include "ScriptedDialogs.h"
 #include "TestHome.h"
 
 using namespace vespo;
@@ -14,9 +14,8 @@ using Columns = QMap<QString, QStringList>;
 Columns columnsOf(Database& db)
 {
     Columns result;
-    for (const QString& table : db.handle().tables(QSql::Tables))
-        if (!table.startsWith(QLatin1String("sqlite_")))
-            result.insert(table.toUpper(), db.columnNames(table));
+    for (const QString& table : db.tableNames())
+        result.insert(table.toUpper(), db.columnNames(table));
     return result;
 }
 
@@ -37,9 +36,10 @@ QStringList rows(Database& db, const QString& sql)
 QStringList snapshot(Database& db)
 {
     QStringList all;
-    for (const char* sql : {"SELECT * FROM TAB_EXTRA ORDER BY TIPO, COD", "SELECT * FROM T_TRAP ORDER BY COD, DES",
-                            "SELECT * FROM T_TCOL ORDER BY COD, DES", "SELECT * FROM T_DIVISE ORDER BY COD",
-                            "SELECT * FROM A_DATIGENERALI ORDER BY CODICE_UNIVOCO"})
+    for (const char* sql :
+         {"SELECT * FROM TAB_EXTRA ORDER BY TIPO, COD", "SELECT * FROM T_TRAP ORDER BY COD, DES",
+          "SELECT * FROM T_TCOL ORDER BY COD, DES", "SELECT * FROM T_DIVISE ORDER BY COD",
+          "SELECT * FROM A_DATIGENERALI ORDER BY CODICE_UNIVOCO"})
         all << rows(db, QString::fromLatin1(sql));
     return all;
 }
@@ -62,8 +62,9 @@ std::unique_ptr<Run> start(const test::TestHome& home)
 
 void insertRequest(Database& db, const QString& code, const QVariant& answer)
 {
-    QVERIFY(!db.exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA) VALUES (?, ?)"),
-                     {code, answer}));
+    QVERIFY(
+        !db.exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA) VALUES (?, ?)"),
+                 {code, answer}));
 }
 
 } // namespace
@@ -71,7 +72,8 @@ void insertRequest(Database& db, const QString& code, const QVariant& answer)
 class TestUpgrades : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
+    void init() { VESPO_REQUIRE_BACKEND(); }
     void firstReleaseReachesTheCurrentSchema();
     void settingsStoreWithoutFxdRefillsDtris();
     void ar4AddsColumnsAndCodesOnce();
@@ -102,13 +104,23 @@ void TestUpgrades::firstReleaseReachesTheCurrentSchema()
     auto upgraded = old.open();
     auto created = fresh.open();
     QCOMPARE(columnsOf(*upgraded), columnsOf(*created));
-    QCOMPARE(rows(*upgraded, QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS, DIA_ESITO FROM A_DATIGENERALI ORDER BY 1")),
+    QCOMPARE(rows(*upgraded,
+                  QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS, DIA_ESITO FROM A_DATIGENERALI ORDER BY 1")),
              QStringList({"R1|20210312|", "R2||"}));
     SettingsStore store(*upgraded);
     for (const char* flag : {"FXD", "AR4", "AR5", "PGO"})
         QVERIFY2(store.isComplete(QString::fromLatin1(flag)), flag);
     QCOMPARE(rows(*upgraded, QStringLiteral("SELECT COD, DES FROM T_DIVISE ORDER BY COD")),
              QStringList({"EUR|EURO", "USD|DOLLARO USA"}));
+    if (upgraded->engine() == Engine::Postgres) {
+        // The widened description, as a fresh database declares it.
+        const QString width =
+            QStringLiteral("SELECT character_maximum_length FROM information_schema.columns WHERE "
+                           "table_schema = current_schema() AND table_name = 'a_operazioni' AND "
+                           "column_name = 'descrizione_operazione'");
+        QCOMPARE(rows(*upgraded, width), QStringList({"4000"}));
+        QCOMPARE(rows(*created, width), QStringList({"4000"}));
+    }
 }
 
 void TestUpgrades::settingsStoreWithoutFxdRefillsDtris()
@@ -125,8 +137,9 @@ void TestUpgrades::settingsStoreWithoutFxdRefillsDtris()
     QVERIFY(run->ok);
     auto db = home.open();
     QVERIFY(db->hasColumn(QStringLiteral("A_DATIGENERALI"), QStringLiteral("DIA_ANOMALIA")));
-    QCOMPARE(rows(*db, QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS, DIA_ESITO FROM A_DATIGENERALI ORDER BY 1")),
-             QStringList({"R1|20200507|", "R2||"}));
+    QCOMPARE(
+        rows(*db, QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS, DIA_ESITO FROM A_DATIGENERALI ORDER BY 1")),
+        QStringList({"R1|20200507|", "R2||"}));
     QVERIFY(SettingsStore(*db).isComplete(QStringLiteral("FXD")));
 }
 
@@ -187,8 +200,9 @@ void TestUpgrades::accountTypeCode23IsReplaced()
     }
     QVERIFY(start(home)->ok);
     auto db = home.open();
-    QCOMPARE(rows(*db, QStringLiteral("SELECT COD, DES FROM T_TRAP WHERE COD IN ('23', '99') ORDER BY DES COLLATE BINARY")),
-             QStringList({"99|Altro Rapporto", "99|Altro rapporto"}));
+    QStringList codes = rows(*db, QStringLiteral("SELECT COD, DES FROM T_TRAP WHERE COD IN ('23', '99')"));
+    codes.sort(Qt::CaseSensitive); // the database compares without case
+    QCOMPARE(codes, QStringList({"99|Altro Rapporto", "99|Altro rapporto"}));
 }
 
 void TestUpgrades::currencyFile_data()
@@ -201,7 +215,8 @@ void TestUpgrades::currencyFile_data()
                                          << QStringList({"CHF|FRANCO SVIZZERO", "EUR|EURO"});
     QTest::newRow("empty name skipped, extra fields ignored")
         << QByteArray("EUR;EURO;x\nXXX;\n") << QStringList() << QStringList({"EUR|EURO"});
-    QTest::newRow("code page 1252") << QByteArray("XAU;ORO \x80\n") << QStringList() << QStringList({"XAU|ORO €"});
+    QTest::newRow("code page 1252") << QByteArray("XAU;ORO \x80\n") << QStringList()
+                                    << QStringList({"XAU|ORO €"});
     QTest::newRow("blank line in the middle")
         << QByteArray("CHF;FRANCO SVIZZERO\r\n\r\nEUR;EURO\r\n")
         << QStringList({"Errore AR5: 9 Indice non compreso nell'intervallo"}) << before;
@@ -247,8 +262,9 @@ void TestUpgrades::failingAr4StatementIsReportedOnce()
     auto first = start(home);
     QVERIFY(first->ok);
     QCOMPARE(first->dialogs.shown.size(), 1);
-    QVERIFY2(first->dialogs.last().text.startsWith(QLatin1String("Errore AR4: 1 ")), qPrintable(first->dialogs.last().text));
-    QVERIFY(first->dialogs.last().text.contains(QLatin1String("RAP_IMPORTO")));
+    QVERIFY2(first->dialogs.last().text.startsWith(QLatin1String("Errore AR4: 1 ")),
+             qPrintable(first->dialogs.last().text));
+    QVERIFY(first->dialogs.last().text.contains(QLatin1String("RAP_IMPORTO"), Qt::CaseInsensitive));
     QCOMPARE(first->dialogs.last().title, programTitle());
     auto db = home.open();
     QVERIFY(db->hasColumn(QStringLiteral("B_RAPPORTI"), QStringLiteral("RAP_SEGNO")));
