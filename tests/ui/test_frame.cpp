@@ -1,0 +1,137 @@
+#include <QtTest>
+
+#include <QMenu>
+#include <QTextBrowser>
+
+#include "FMDI.h"
+#include "FMain.h"
+#include "GridView.h"
+#include "ScriptedDialogs.h"
+#include "Startup.h"
+#include "TestHome.h"
+#include "Validator.h"
+
+using namespace vespo;
+
+class TestFrame : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void requestCommandsWaitForTheWelcomePanel();
+    void entriesWithoutTheirScreenAreDisabled();
+    void validatorNotInstalled();
+    void validatorLauncherStarts();
+    void refreshOfNegativeAnswers();
+    void helpOpensAtItsTopics();
+
+private:
+    QAction* action(const char* name) { return m_frame->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    std::unique_ptr<test::TestHome> m_home;
+    test::ScriptedDialogs m_dialogs;
+    std::unique_ptr<Startup> m_startup;
+    std::unique_ptr<FMDI> m_frame;
+};
+
+void TestFrame::init()
+{
+    m_home = std::make_unique<test::TestHome>();
+    QVERIFY(m_home->install());
+    {
+        auto db = m_home->open();
+        QVERIFY(!db->exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, ESISTONO_RAPPORTI, "
+                                         "ESISTONO_OEXTRA, DIA_ESITO) VALUES ('R1', '12/03/2024', '0', '0', '')")));
+    }
+    m_dialogs = test::ScriptedDialogs();
+    m_startup = std::make_unique<Startup>(m_home->path(), m_dialogs, test::TestHome::today());
+    QVERIFY(m_startup->run());
+    m_frame = std::make_unique<FMDI>(m_startup->settings(), *m_startup->database(), m_dialogs);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+}
+
+void TestFrame::cleanup()
+{
+    m_frame.reset();
+    m_startup.reset();
+    m_home.reset();
+}
+
+void TestFrame::requestCommandsWaitForTheWelcomePanel()
+{
+    auto* list = m_frame->workspace()->requestList();
+    list->selectAll();
+    action("MNU_Del")->trigger();
+    action("tb_Elimina")->trigger();
+    action("tb_El. Completo")->trigger();
+    QCOMPARE(m_dialogs.texts(), QStringList());
+    QCOMPARE(m_startup->settings().list.rowLimit, 200);
+    QVERIFY(m_frame->workspace()->welcomeShowing());
+    // Frame commands work at once.
+    action("tb_Validatore")->trigger();
+    QCOMPARE(m_dialogs.shown.size(), 1);
+}
+
+void TestFrame::entriesWithoutTheirScreenAreDisabled()
+{
+    for (const char* name : {"MNU_Crea", "MNU_Prt", "Salva", "Ripristino", "SELTUTTE", "RISN", "C_EXTRA", "SEL", "desel",
+                             "MRis", "DIADET", "MStampa"})
+        QVERIFY2(!action(name)->isEnabled(), name);
+    for (const char* name : {"MNU_Del", "VALIDA", "Agg_Ris", "MNU_Esc", "MNU_HLP1", "MnuAiutoNOrmativa", "MElimina"})
+        QVERIFY2(action(name)->isEnabled(), name);
+    QCOMPARE(action("MNU_new")->text(), QString("Carica Nuova Indagine"));
+    QCOMPARE(action("tb_Nuova")->toolTip(), QString("Carica Nuova Indagine"));
+    QCOMPARE(m_frame->popupMenu()->objectName(), QString("p1"));
+    m_frame->grab().save(QDir::temp().filePath(QStringLiteral("vespo_frame.png")));
+}
+
+void TestFrame::validatorNotInstalled()
+{
+    QDir(m_home->path()).mkpath(QStringLiteral("validatore_XML")); // present but empty
+    action("VALIDA")->trigger();
+    QCOMPARE(m_dialogs.shown.size(), 1);
+    QCOMPARE(m_dialogs.last().title, QString(" Validatore Agenzia Delle Entrate"));
+    QVERIFY(m_dialogs.last().text.startsWith(
+        QString(21, QLatin1Char(' ')) + QStringLiteral("Il Validatore dell'Agenzia delle entrate non risulta installato in C: \r \r")));
+}
+
+void TestFrame::validatorLauncherStarts()
+{
+    QTemporaryDir folder;
+    QFile marker(folder.filePath(QStringLiteral("avviato")));
+    m_home->writeFile(QStringLiteral("validatore con spazi/validatore.jar"), "x");
+    m_home->writeFile(QStringLiteral("avvio validatore.sh"),
+                      "#!/bin/sh\ntouch '" + marker.fileName().toUtf8() + "'\n");
+    QFile::setPermissions(m_home->file(QStringLiteral("avvio validatore.sh")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_home->writeConfig(QStringLiteral("rfq=VESPO01000000\nValidatore_Cartella=") + m_home->file(QStringLiteral("validatore con spazi"))
+                        + QStringLiteral("\nValidatore_Avvio=avvio validatore.sh\n"));
+    action("VALIDA")->trigger();
+    QCOMPARE(m_dialogs.texts(), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(marker.exists(), 10000);
+}
+
+void TestFrame::refreshOfNegativeAnswers()
+{
+    action("Agg_Ris")->trigger();
+    QCOMPARE(m_dialogs.texts(), QStringList({"Indagini con risposta NEGATIVA aggiornate."}));
+    Query q = m_startup->database()->query(QStringLiteral("SELECT DATA_RISPOSTA FROM A_DATIGENERALI"));
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("DATA_RISPOSTA")), QString("12/03/2024 (Negativa)"));
+}
+
+void TestFrame::helpOpensAtItsTopics()
+{
+    action("MnuAiutoNOrmativa")->trigger();
+    auto* browser = m_frame->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+    QVERIFY(browser && browser->isVisible());
+    QVERIFY(browser->source().toString().endsWith(QLatin1String("5000.html")));
+    QVERIFY(browser->toPlainText().contains(QLatin1String("Normativa")));
+    action("MNU_HLP1")->trigger();
+    QVERIFY(browser->source().toString().endsWith(QLatin1String("index.html")));
+}
+
+QTEST_MAIN(TestFrame)
+#include "test_frame.moc"
