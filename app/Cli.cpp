@@ -8,7 +8,9 @@
 #include "Bootstrap.h"
 #include "CodeTableLoader.h"
 #include "ConsoleDialogs.h"
+#include "FileCommands.h"
 #include "Installer.h"
+#include "RequestLoader.h"
 #include "RequestListQuery.h"
 #include "Startup.h"
 #include "TextFile.h"
@@ -43,7 +45,9 @@ QString cell(QString value)
 
 int init(const Command& c, QTextStream& out, QTextStream& err)
 {
-    Installer installer(c.home);
+    ConsoleDialogs dialogs(err);
+    Installer installer(c.home, dialogs);
+    QString done;
     switch (installer.install()) {
     case Installer::Result::AlreadyInstalled:
         out << "Installazione già presente in " << QDir::toNativeSeparators(c.home) << ": nessuna modifica." << Qt::endl;
@@ -52,13 +56,22 @@ int init(const Command& c, QTextStream& out, QTextStream& err)
         err << installer.error() << Qt::endl;
         return Cli::Failed;
     case Installer::Result::Created:
+        done = QStringLiteral("Installazione creata in ") + QDir::toNativeSeparators(c.home);
+        break;
+    case Installer::Result::ServerCreated:
+        done = QStringLiteral("Tabelle create nel database sul server; installazione pronta in ")
+               + QDir::toNativeSeparators(c.home);
+        break;
+    case Installer::Result::ServerExisting:
+        done = QStringLiteral("Database sul server già presente: aggiornato dai passi di avvio; installazione pronta in ")
+               + QDir::toNativeSeparators(c.home);
         break;
     }
-    ConsoleDialogs dialogs(err);
+    // The start-up steps bring an existing server database to the current tables.
     Startup startup(c.home, dialogs, QDate::currentDate(), Bootstrap::hooks(dialogs));
     if (!startup.run())
         return Cli::StartupFailed;
-    out << "Installazione creata in " << QDir::toNativeSeparators(c.home) << Qt::endl;
+    out << done << Qt::endl;
     return Cli::Ok;
 }
 
@@ -116,6 +129,71 @@ int codes(Startup& startup, const Command& c, QTextStream& out, QTextStream& err
     return Cli::Ok;
 }
 
+QString loadLine(const RequestLoader::FileResult& r)
+{
+    using O = RequestLoader::Outcome;
+    QString line = QDir::toNativeSeparators(r.path) + QStringLiteral(": ");
+    switch (r.outcome) {
+    case O::Stored:
+        line += QStringLiteral("indagine ") + r.key + QStringLiteral(" caricata");
+        break;
+    case O::Replaced:
+        line += QStringLiteral("indagine ") + r.key + QStringLiteral(" sostituita");
+        break;
+    case O::Kept:
+        line += QStringLiteral("indagine ") + r.key + QStringLiteral(" già registrata: mantenuta quella esistente");
+        break;
+    case O::NotRequest:
+        line += QStringLiteral("non è una indagine");
+        break;
+    case O::Unreadable:
+        line += r.detail;
+        break;
+    case O::NotWellFormed:
+        line += QStringLiteral("XML non valido: ") + r.detail;
+        break;
+    case O::Refused:
+        line += QStringLiteral("non caricato: ") + r.detail;
+        break;
+    case O::Failed:
+        line += QStringLiteral("errore nel salvataggio: ") + r.detail;
+        break;
+    }
+    if (r.attached)
+        line += QStringLiteral(", allegata");
+    else if (!r.attachError.isEmpty())
+        line += QStringLiteral(", allegato non riuscito: ") + r.attachError;
+    return cell(line);
+}
+
+// "load": the request files in the order given; without --sostituisci a stored
+// request is kept. "C" (ask) attaches only with --allega: there is nobody to ask.
+int load(Startup& startup, const Command& c, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err)
+{
+    const bool attachYes = c.parser->isSet(QStringLiteral("allega"));
+    const bool attachNo = c.parser->isSet(QStringLiteral("non-allegare"));
+    if (c.arguments.isEmpty() || (attachYes && attachNo)) {
+        err << "Uso: vespo --home CARTELLA load [--sostituisci] [--allega|--non-allegare] FILE..." << Qt::endl;
+        return Cli::Usage;
+    }
+    const RunSettings& settings = startup.settings();
+    RequestLoader::Options options;
+    options.attach = attachYes || (!attachNo && settings.policy.onLoad == QLatin1String("S"));
+    dialogs.setAnswer(c.parser->isSet(QStringLiteral("sostituisci")) ? Answer::Yes : Answer::No);
+    const FileCommands commands;
+    RequestLoader loader(*startup.database(), dialogs, settings, startup.log(), commands);
+    QStringList files;
+    for (const QString& file : c.arguments)
+        files << QFileInfo(file).absoluteFilePath();
+    bool failed = false;
+    for (const auto& result : loader.load(files, options)) {
+        out << loadLine(result) << '\n';
+        failed = failed || result.failed();
+    }
+    out.flush();
+    return failed ? Cli::Failed : Cli::Ok;
+}
+
 } // namespace
 
 bool Cli::isCommand(const QStringList& arguments)
@@ -152,7 +230,10 @@ QString Cli::usage()
                           "  init                          crea una nuova installazione nella cartella\n"
                           "  list [--stato S] [--tutte] [--operatore CF]\n"
                           "                                elenca le indagini (S: da-rispondere, risposte, chiuse)\n"
-                          "  codici TABELLA FILE           carica una tabella di codici da un file COD;DES\n");
+                          "  codici TABELLA FILE           carica una tabella di codici da un file COD;DES\n"
+                          "  load [--sostituisci] [--allega|--non-allegare] FILE...\n"
+                          "                                carica i file di indagine (una riga per file); senza\n"
+                          "                                --sostituisci un'indagine già registrata resta com'è\n");
 }
 
 int Cli::run(const QStringList& arguments, const QString& defaultHome, QTextStream& out, QTextStream& err)
@@ -162,7 +243,10 @@ int Cli::run(const QStringList& arguments, const QString& defaultHome, QTextStre
     parser.addOptions({{QStringLiteral("home"), QStringLiteral("Cartella del programma."), QStringLiteral("DIR")},
                        {QStringLiteral("stato"), QStringLiteral("Elenco da mostrare."), QStringLiteral("STATO")},
                        {QStringLiteral("tutte"), QStringLiteral("Tutte le indagini, non solo le ultime 200.")},
-                       {QStringLiteral("operatore"), QStringLiteral("Solo un operatore."), QStringLiteral("CF")}});
+                       {QStringLiteral("operatore"), QStringLiteral("Solo un operatore."), QStringLiteral("CF")},
+                       {QStringLiteral("sostituisci"), QStringLiteral("Sostituisce le indagini già registrate.")},
+                       {QStringLiteral("allega"), QStringLiteral("Allega i file alle indagini.")},
+                       {QStringLiteral("non-allegare"), QStringLiteral("Non allega i file alle indagini.")}});
     if (!parser.parse(QStringList{QStringLiteral("vespo")} + arguments)) {
         err << parser.errorText() << '\n' << usage() << Qt::flush;
         return Usage;
@@ -179,7 +263,7 @@ int Cli::run(const QStringList& arguments, const QString& defaultHome, QTextStre
     if (c.name == QLatin1String("init"))
         return init(c, out, err);
 
-    const QStringList known{QStringLiteral("list"), QStringLiteral("codici")};
+    const QStringList known{QStringLiteral("list"), QStringLiteral("codici"), QStringLiteral("load")};
     if (!known.contains(c.name)) {
         err << "Comando sconosciuto: " << c.name << '\n' << usage() << Qt::flush;
         return Usage;
@@ -190,6 +274,8 @@ int Cli::run(const QStringList& arguments, const QString& defaultHome, QTextStre
         return StartupFailed;
     if (c.name == QLatin1String("list"))
         return list(startup, c, out, err);
+    if (c.name == QLatin1String("load"))
+        return load(startup, c, dialogs, out, err);
     return codes(startup, c, out, err);
 }
 

@@ -6,6 +6,8 @@
 
 #include "Bootstrap.h"
 #include "FMDI.h"
+#include "FRicAllegati.h"
+#include "FServer.h"
 #include "QtDialogs.h"
 #include "ScreenCheck.h"
 #include "Startup.h"
@@ -15,7 +17,13 @@ namespace vespo {
 int GuiApp::run(const QString& home)
 {
     QtDialogs dialogs;
-    Startup startup(home, dialogs, QDate::currentDate(), Bootstrap::hooks(dialogs));
+    Startup::Hooks hooks = Bootstrap::hooks(dialogs);
+    hooks.askServerName = [&dialogs](RunSettings& s) {
+        FServer screen(s, dialogs);
+        screen.exec();
+        return s.config.serverName;
+    };
+    Startup startup(home, dialogs, QDate::currentDate(), hooks);
     if (!startup.run())
         return 3;
     auto db = startup.takeDatabase();
@@ -37,6 +45,11 @@ int GuiApp::run(const QString& home)
     startup.log().write(QStringLiteral(" CaricaTabelle OK"));
     if (settings.ar4Ran)
         frame.showHelpTopic(100);
+    // First run: the attachment policy is chosen before any work.
+    if (settings.policyFirstRun) {
+        FRicAllegati policy(settings, *db, dialogs, &frame);
+        policy.exec();
+    }
     return QApplication::exec();
 }
 

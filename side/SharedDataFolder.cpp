@@ -76,7 +76,8 @@ QString SharedDataFolder::prepare(const RunSettings& settings) const
     if (!folder().isEmpty()) {
         if (!QDir().mkpath(folder()))
             return QStringLiteral("Err FAI: impossibile creare la cartella ") + folder();
-        const QString old = m_programData.isEmpty() ? QString() : QDir(m_programData).filePath(QStringLiteral("BRENVALE"));
+        const QString old =
+            m_programData.isEmpty() ? QString() : QDir(m_programData).filePath(QStringLiteral("BRENVALE"));
         if (!old.isEmpty() && QFileInfo(old).isDir() && !copyTree(old, folder()))
             return QStringLiteral("Err FAI: copia non riuscita da ") + old;
     }
@@ -84,11 +85,20 @@ QString SharedDataFolder::prepare(const RunSettings& settings) const
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString lines[4] = {settings.connectionString, settings.config.rfq7, settings.home,
                               settings.attachmentsFolder};
+    // A shifted code wraps round the code page; one that lands on a line end
+    // would split its line for every reader, so such a file is not written.
+    QByteArray content;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray line = scramble(lines[i], i);
+        if (line.contains('\r') || line.contains('\n'))
+            return QStringLiteral("Err FAI: la riga %1 del file ").arg(i + 1) +
+                   QDir::toNativeSeparators(path) + QStringLiteral(" non si può rappresentare");
+        content += line + "\r\n";
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("Err FAI: ") + file.errorString();
-    for (int i = 0; i < 4; ++i)
-        file.write(scramble(lines[i], i) + "\r\n");
+    file.write(content);
     // The file holds a connection string: only its owner may read it.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!file.commit())

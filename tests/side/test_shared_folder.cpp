@@ -7,11 +7,12 @@ using namespace vespo;
 class TestSharedFolder : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void linesRoundTrip_data();
     void linesRoundTrip();
     void handOffFileBesideTheProgramWithoutPublic();
     void oldFolderIsCopied();
+    void lineEndInsideAShiftedLineIsRefused();
 };
 
 void TestSharedFolder::linesRoundTrip_data()
@@ -46,7 +47,8 @@ void TestSharedFolder::handOffFileBesideTheProgramWithoutPublic()
     QCOMPARE(shared.prepare(settings), QString());
     QFile file(home.filePath(QStringLiteral("FSYSCOM.DLL")));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
     const QList<QByteArray> lines = file.readAll().split('\n');
     QCOMPARE(SharedDataFolder::unscramble(lines[0].chopped(1), 0), settings.connectionString);
     QCOMPARE(SharedDataFolder::unscramble(lines[1].chopped(1), 1), QString("0"));
@@ -68,6 +70,18 @@ void TestSharedFolder::oldFolderIsCopied()
     QCOMPARE(shared.prepare(settings), QString());
     QVERIFY(QFile::exists(pub.filePath(QStringLiteral("BRENVALE/sub/old.txt"))));
     QVERIFY(QFile::exists(pub.filePath(QStringLiteral("BRENVALE/VESPOV2/FSYSCOM.DLL"))));
+}
+
+void TestSharedFolder::lineEndInsideAShiftedLineIsRefused()
+{
+    // "ÿ" (255) at position 8 of the first line shifts by 8 + 3 to 266, that is 10: a line feed.
+    QTemporaryDir home;
+    RunSettings settings;
+    settings.home = home.path();
+    settings.connectionString = QStringLiteral("abcdefg") + QChar(0xFF);
+    SharedDataFolder shared{QString(), QString()};
+    QVERIFY(shared.prepare(settings).startsWith(QLatin1String("Err FAI: la riga 1")));
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("FSYSCOM.DLL"))));
 }
 
 QTEST_GUILESS_MAIN(TestSharedFolder)

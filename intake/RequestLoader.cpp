@@ -1,0 +1,232 @@
+#include "RequestLoader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "LoadBatch.h"
+#include "RequestDocument.h"
+#include "RequestFolder.h"
+#include "RequestStorage.h"
+#include "RequestWalk.h"
+
+namespace vespo {
+
+namespace {
+
+const QString loadedTitle = QStringLiteral("Nuova indage caricata");
+
+// The error numbers the loading message has always shown for a file it cannot read.
+int errorNumber(const QFile& file)
+{
+    if (!QFileInfo::exists(file.fileName()))
+        return 53; // file not found
+    switch (file.error()) {
+    case QFileDevice::PermissionsError:
+        return 70; // permission denied
+    case QFileDevice::ReadError:
+        return 57; // device I/O error
+    default:
+        return 75; // path/file access error
+    }
+}
+
+} // namespace
+
+bool RequestLoader::FileResult::failed() const
+{
+    const bool loaded =
+        outcome == Outcome::Stored || outcome == Outcome::Replaced || outcome == Outcome::Kept;
+    return !loaded || !attachError.isEmpty();
+}
+
+RequestLoader::RequestLoader(Database& db, Dialogs& dialogs, const RunSettings& settings, DebugLog log,
+                             const FileCommands& commands)
+    : m_db(db), m_userDialogs(dialogs), m_batch(std::make_unique<LoadBatch>(db)),
+      m_batchDialogs(std::make_unique<BatchDialogs>(dialogs, *m_batch)), m_dialogs(*m_batchDialogs),
+      m_settings(settings), m_log(std::move(log)), m_commands(commands),
+      m_storage(std::make_unique<RequestStorage>(db, m_dialogs, m_log, *m_batch))
+{
+}
+
+RequestLoader::~RequestLoader() = default;
+
+bool RequestLoader::attachDecision(const QString& policy, Dialogs& dialogs)
+{
+    if (policy == QLatin1String("S"))
+        return true;
+    if (policy == QLatin1String("C"))
+        return dialogs.question(
+                   QStringLiteral("Vuoi ALLEGARE automaticamente i files XML alle indagini caricate?"),
+                   QStringLiteral("Gestione Automatica Allegati"), Buttons::YesNo,
+                   Icon::Question) == Answer::Yes;
+    return false;
+}
+
+RequestLoader::Recognition RequestLoader::recognise(const QString& path, int* number)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        if (number)
+            *number = errorNumber(file);
+        return Recognition::Unreadable;
+    }
+    // A line is read up to the size bound of a request file: a one-line file
+    // without the word is refused without reading past that.
+    for (int line = 0; line < 10 && !file.atEnd(); ++line) {
+        const QByteArray text = file.readLine(RequestDocument::maxBytes);
+        if (file.error() != QFileDevice::NoError) {
+            if (number)
+                *number = errorNumber(file);
+            return Recognition::Unreadable;
+        }
+        if (text.contains("INDAGINE"))
+            return Recognition::Request;
+        if (text.isEmpty())
+            break;
+    }
+    return Recognition::NotRequest;
+}
+
+void RequestLoader::notARequest(const QString& path)
+{
+    const QStringList lines{
+        QStringLiteral("Il file : ") + path + QStringLiteral(" non è una INDAGINE BANCARIA/FINANZIARIA. "),
+        QStringLiteral("   "),
+        QStringLiteral(
+            "Le indagini sono gli archivi ricevuti in allegato ai messaggi di PEC il cui nome è composto "),
+        QStringLiteral("da numeri (es: 12345678901-00R4M20060000103.XML). "),
+        QStringLiteral("   "),
+        QStringLiteral("Il file DATICERT.XML e il file DIAGNOSTICO.XML non sono indagini da elaborare")};
+    m_dialogs.message(lines.join(QLatin1Char('\r')), QStringLiteral("Errore caricamento indagine"),
+                      Icon::None);
+}
+
+QList<RequestLoader::FileResult> RequestLoader::load(const QStringList& paths, const Options& options)
+{
+    QList<FileResult> results;
+    bool anyLoaded = false;
+    const int total = int(paths.size());
+    for (int i = 0; i < total; ++i) {
+        if (options.progress)
+            options.progress(i, total, paths[i]);
+        results << loadOne(paths[i], i, options.attach);
+        if (total == 1 || m_batch->due())
+            commit(results);
+        const FileResult& result = results.last();
+        const bool loaded = result.outcome == Outcome::Stored || result.outcome == Outcome::Replaced;
+        if (loaded && total == 1) {
+            m_dialogs.message(QStringLiteral("Indagine Numero ") + result.key + QStringLiteral(" creata"),
+                              loadedTitle, Icon::Information);
+            if (options.rebuildList)
+                options.rebuildList();
+        }
+        anyLoaded = anyLoaded || loaded;
+    }
+    commit(results);
+    if (options.progress)
+        options.progress(total, total, QString());
+    anyLoaded = std::any_of(results.cbegin(), results.cend(), [](const FileResult& r) {
+        return r.outcome == Outcome::Stored || r.outcome == Outcome::Replaced;
+    });
+    if (total > 1 && anyLoaded) {
+        m_dialogs.message(QStringLiteral("Le indagini selezionate sono state create. "), loadedTitle,
+                          Icon::Information);
+        if (options.rebuildList)
+            options.rebuildList();
+    }
+    return results;
+}
+
+void RequestLoader::commit(QList<FileResult>& results)
+{
+    std::optional<DbError> error = m_batch->commit();
+    if (!error)
+        error = m_batchDialogs->takeCommitError();
+    const QList<int> lost = m_batch->takeLost();
+    if (!error || lost.isEmpty())
+        return;
+    QStringList keys;
+    for (int index : lost) {
+        if (index < 0 || index >= results.size())
+            continue;
+        results[index].outcome = Outcome::Failed;
+        results[index].detail = error->describe();
+        keys << results[index].key;
+    }
+    m_userDialogs.message(QStringLiteral("Errore Chiudi DG ") + error->describe() +
+                              QStringLiteral("\rNon sono state caricate le indagini: ") +
+                              keys.join(QStringLiteral(", ")),
+                          programTitle(), Icon::Critical);
+}
+
+RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index, bool attach)
+{
+    FileResult result;
+    result.path = path;
+    const QString shown = QDir::toNativeSeparators(path);
+
+    int number = 0;
+    switch (recognise(path, &number)) {
+    case Recognition::Unreadable:
+        m_dialogs.message(QStringLiteral("Errore runtime num, ") + QString::number(number) +
+                              QStringLiteral("  nel caricamento del file: ") + shown,
+                          programTitle(), Icon::None);
+        notARequest(shown);
+        result.outcome = Outcome::Unreadable;
+        result.detail = QStringLiteral("file non leggibile (errore %1)").arg(number);
+        return result;
+    case Recognition::NotRequest:
+        notARequest(shown);
+        result.outcome = Outcome::NotRequest;
+        return result;
+    case Recognition::Request:
+        break;
+    }
+
+    QString reason;
+    const auto doc = RequestDocument::parseFile(path, &reason);
+    if (!doc) {
+        m_dialogs.message(QStringLiteral("Errore lettura file: ") + reason,
+                          QStringLiteral("Errore caricamento"), Icon::Warning);
+        result.outcome = Outcome::NotWellFormed;
+        result.detail = reason;
+        return result;
+    }
+
+    RequestStorage& storage = *m_storage;
+    storage.begin(shown, index);
+    RequestWalk(*doc, storage).run();
+    switch (storage.finish()) {
+    case RequestStorage::Outcome::Stored:
+        result.outcome = Outcome::Stored;
+        break;
+    case RequestStorage::Outcome::Replaced:
+        result.outcome = Outcome::Replaced;
+        break;
+    case RequestStorage::Outcome::Kept:
+        result.outcome = Outcome::Kept;
+        break;
+    case RequestStorage::Outcome::Refused:
+        result.outcome = Outcome::Refused;
+        result.detail = storage.problem();
+        return result;
+    case RequestStorage::Outcome::Failed:
+        result.outcome = Outcome::Failed;
+        result.detail = storage.problem();
+        return result;
+    }
+    result.key = storage.key();
+
+    if (attach) {
+        const RequestFolder folder(m_settings.attachmentsFolder, result.key, m_commands);
+        result.attachError = folder.attach(path);
+        result.attached = result.attachError.isEmpty();
+        if (!result.attached)
+            m_dialogs.message(QStringLiteral("ALLEGATI Errore: ") + result.attachError, programTitle(),
+                              Icon::None);
+    }
+    return result;
+}
+
+} // namespace vespo

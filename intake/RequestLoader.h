@@ -1,0 +1,104 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "Database.h"
+#include "DebugLog.h"
+#include "Dialogs.h"
+#include "FileCommands.h"
+#include "RunSettings.h"
+
+namespace vespo {
+
+class BatchDialogs;
+class LoadBatch;
+class RequestStorage;
+
+// CARICA_XML after the file choice: recognises each chosen file, walks and stores
+// the request files, files them in their request folders when asked to, and
+// shows the loading's messages.
+class RequestLoader
+{
+  public:
+    enum class Outcome
+    {
+        Stored,
+        Replaced,
+        Kept,
+        NotRequest,
+        Unreadable,
+        NotWellFormed,
+        Refused,
+        Failed
+    };
+
+    struct FileResult
+    {
+        QString path;
+        Outcome outcome = Outcome::NotRequest;
+        QString key;    // the request stored or kept
+        QString detail; // the reason of a failure
+        bool attached = false;
+        QString attachError;
+
+        bool failed() const;
+    };
+
+    struct Options
+    {
+        bool attach = false;
+        // Rebuilds the request list after a loading (not called when nothing was loaded).
+        std::function<void()> rebuildList;
+        // Called before each file (index from 0) and once more with index == total.
+        std::function<void(int index, int total, const QString& path)> progress;
+    };
+
+    RequestLoader(Database& db, Dialogs& dialogs, const RunSettings& settings, DebugLog log,
+                  const FileCommands& commands);
+    ~RequestLoader();
+
+    // The attach decision for a whole selection, from the loading entry of the
+    // attachment policy: "S" yes, "C" asks, anything else no.
+    static bool attachDecision(const QString& policy, Dialogs& dialogs);
+
+    // Recognition: one of the first ten lines holds "INDAGINE".
+    enum class Recognition
+    {
+        Request,
+        NotRequest,
+        Unreadable
+    };
+    static Recognition recognise(const QString& path, int* errorNumber = nullptr);
+
+    QList<FileResult> load(const QStringList& paths, const Options& options);
+
+    // The title and filter of the file dialog.
+    static QString dialogTitle()
+    {
+        return QStringLiteral("Scelta File XML da caricare (selezione multipla attiva)");
+    }
+    static QString dialogFilter() { return QStringLiteral("XML files (*.xml *.XML)"); }
+
+  private:
+    FileResult loadOne(const QString& path, int index, bool attach);
+    void notARequest(const QString& path);
+    // Commits the loading's open transaction; files lost by a failed commit are
+    // reported and their results changed.
+    void commit(QList<FileResult>& results);
+
+    Database& m_db;
+    Dialogs& m_userDialogs;
+    std::unique_ptr<LoadBatch> m_batch;
+    std::unique_ptr<BatchDialogs> m_batchDialogs;
+    Dialogs& m_dialogs;
+    const RunSettings& m_settings;
+    DebugLog m_log;
+    const FileCommands& m_commands;
+    std::unique_ptr<RequestStorage> m_storage;
+};
+
+} // namespace vespo

@@ -1,0 +1,697 @@
+#include "RequestStorage.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+
+#include "Conversions.h"
+#include "LoadBatch.h"
+#include "RequestDeletion.h"
+#include "RequestFolder.h"
+#include "Schema.h"
+
+namespace vespo {
+
+namespace {
+
+const QString generalTable = QStringLiteral("A_DATIGENERALI");
+const QString subjectTable = QStringLiteral("A_SOGGETTI");
+const QString transactionTable = QStringLiteral("A_OPERAZIONI");
+
+// Stored columns of each request table, in the order of the INSERT statements.
+const QStringList generalColumns{QStringLiteral("CODICE_UNIVOCO"),
+                                 QStringLiteral("CF_OPERATORE_FINANZIARIO"),
+                                 QStringLiteral("ENTE"),
+                                 QStringLiteral("CODICE_ORGANO_PROCEDENTE"),
+                                 QStringLiteral("PROTOCOLLO_RICHIESTA"),
+                                 QStringLiteral("DATA_RICHIESTA"),
+                                 QStringLiteral("CODICE_STRUTTURA_RICHIEDENTE"),
+                                 QStringLiteral("DES_STRUTTURA_RICHIEDENTE"),
+                                 QStringLiteral("CF_STRUTTURA_RICHIEDENTE"),
+                                 QStringLiteral("PROTOCOLLO_AUTORIZZAZIONE"),
+                                 QStringLiteral("DATA_AUTORIZZAZIONE"),
+                                 QStringLiteral("CODICE_STRUTTURA_AUTORIZZANTE"),
+                                 QStringLiteral("DES_STRUTTURA_AUTORIZZANTE"),
+                                 QStringLiteral("DATA_INIZIO"),
+                                 QStringLiteral("DATA_FINE"),
+                                 QStringLiteral("TIPO_RICHIESTA"),
+                                 QStringLiteral("CF_STRUTT_ACCENTRATA"),
+                                 QStringLiteral("TERMINE_RISPOSTA"),
+                                 QStringLiteral("MOTIVAZIONI"),
+                                 QStringLiteral("INDAGINE_SINTESI"),
+                                 QStringLiteral("DIA_ESITO")};
+enum GeneralColumn
+{
+    gKey = 0,
+    gOperator = 1,
+    gEnte = 2,
+    gKind = 15,
+    gSummary = 19,
+    gOutcome = 20
+};
+
+const QStringList subjectColumns{QStringLiteral("CODICE_UNIVOCO"),
+                                 QStringLiteral("TIPO"),
+                                 QStringLiteral("CF"),
+                                 QStringLiteral("PIVA"),
+                                 QStringLiteral("NOME"),
+                                 QStringLiteral("COGNOME"),
+                                 QStringLiteral("DENOMINAZIONEPNF"),
+                                 QStringLiteral("DATA_NASCITA"),
+                                 QStringLiteral("COMUNE_NASCITA"),
+                                 QStringLiteral("STATO_NASCITA"),
+                                 QStringLiteral("RVIA"),
+                                 QStringLiteral("RCOMUNE"),
+                                 QStringLiteral("RPROVINCIA"),
+                                 QStringLiteral("RCAP"),
+                                 QStringLiteral("RSTATO"),
+                                 QStringLiteral("SVIA"),
+                                 QStringLiteral("SCOMUNE"),
+                                 QStringLiteral("SPROVINCIA"),
+                                 QStringLiteral("SCAP"),
+                                 QStringLiteral("SSTATO")};
+enum SubjectColumn
+{
+    sKey = 0,
+    sCf = 2,
+    sPiva = 3,
+    sResidence = 10,
+    sSeat = 15
+};
+
+const QStringList transactionColumns{QStringLiteral("CODICE_UNIVOCO"),
+                                     QStringLiteral("CODICE_INDAGINE"),
+                                     QStringLiteral("DATA_REGISTRAZIONE"),
+                                     QStringLiteral("DATA_VALUTA"),
+                                     QStringLiteral("DIVISA"),
+                                     QStringLiteral("SEGNO"),
+                                     QStringLiteral("IMPORTO"),
+                                     QStringLiteral("CODICE_EXTRACONTO"),
+                                     QStringLiteral("DESCRIZIONE_OPERAZIONE")};
+enum TransactionColumn
+{
+    tKey = 0,
+    tAmount = 6
+};
+
+// B_SOGGETTI columns copied from A_SOGGETTI, DATA_NASCITA apart.
+const QStringList copiedColumns{QStringLiteral("CODICE_UNIVOCO"),
+                                QStringLiteral("TIPO"),
+                                QStringLiteral("CF"),
+                                QStringLiteral("PIVA"),
+                                QStringLiteral("NOME"),
+                                QStringLiteral("COGNOME"),
+                                QStringLiteral("DENOMINAZIONEPNF"),
+                                QStringLiteral("COMUNE_NASCITA"),
+                                QStringLiteral("STATO_NASCITA"),
+                                QStringLiteral("RVIA"),
+                                QStringLiteral("RCOMUNE"),
+                                QStringLiteral("RPROVINCIA"),
+                                QStringLiteral("RCAP"),
+                                QStringLiteral("RSTATO"),
+                                QStringLiteral("SVIA"),
+                                QStringLiteral("SCOMUNE"),
+                                QStringLiteral("SPROVINCIA"),
+                                QStringLiteral("SCAP"),
+                                QStringLiteral("SSTATO")};
+
+enum class Special
+{
+    None,
+    RequestCode,
+    OperatorCode,
+    Kind,
+    FirstName,
+    Surname,
+    Denomination,
+    Address,
+    Transaction
+};
+
+struct Rule
+{
+    RecordKind kind;
+    int column;
+    Special special = Special::None;
+};
+
+const QHash<QString, Rule>& rules()
+{
+    static const QHash<QString, Rule> all = [] {
+        QHash<QString, Rule> r;
+        const auto general = [&](const char* element, const char* column, Special special = Special::None) {
+            r.insert(
+                QString::fromLatin1(element),
+                {RecordKind::General, int(generalColumns.indexOf(QString::fromLatin1(column))), special});
+        };
+        general("CODICE_UNIVOCO_RICHIESTA", "CODICE_UNIVOCO", Special::RequestCode);
+        general("CODICE_ORGANO_PROCEDENTE", "CODICE_ORGANO_PROCEDENTE");
+        general("PROTOCOLLO_RICHIESTA", "PROTOCOLLO_RICHIESTA");
+        general("DATA_RICHIESTA", "DATA_RICHIESTA");
+        general("CODICE_STRUTTURA_RICHIEDENTE", "CODICE_STRUTTURA_RICHIEDENTE");
+        general("DESCRIZIONE_STRUTTURA_RICHIEDENTE", "DES_STRUTTURA_RICHIEDENTE");
+        general("CODICE_FISCALE_STRUTTURA_RICHIEDENTE", "CF_STRUTTURA_RICHIEDENTE");
+        general("PROTOCOLLO_AUTORIZZAZIONE", "PROTOCOLLO_AUTORIZZAZIONE");
+        general("DATA_AUTORIZZAZIONE", "DATA_AUTORIZZAZIONE");
+        general("CODICE_STRUTTURA_AUTORIZZANTE", "CODICE_STRUTTURA_AUTORIZZANTE");
+        general("DESCRIZIONE_STRUTTURA_AUTORIZZANTE", "DES_STRUTTURA_AUTORIZZANTE");
+        general("DATA_INIZIO_INDAGINE", "DATA_INIZIO");
+        general("DATA_FINE_INDAGINE", "DATA_FINE");
+        general("TIPO_RICHIESTA", "TIPO_RICHIESTA");
+        general("CODICE_FISCALE_STRUTTURA_ACCENTRATA", "CF_STRUTT_ACCENTRATA");
+        general("CODICE_FISCALE_OPERATORE_FINANZIARIO", "CF_OPERATORE_FINANZIARIO", Special::OperatorCode);
+        general("TERMINE_RISPOSTA", "TERMINE_RISPOSTA");
+        general("MOTIVAZIONE_APPROFONDIMENTI", "MOTIVAZIONI");
+
+        const auto subject = [&](const char* element, const char* column, Special special = Special::None) {
+            r.insert(
+                QString::fromLatin1(element),
+                {RecordKind::Subject, int(subjectColumns.indexOf(QString::fromLatin1(column))), special});
+        };
+        subject("TIPO", "TIPO", Special::Kind);
+        subject("CF", "CF");
+        subject("PIVA", "PIVA");
+        subject("NOME", "NOME", Special::FirstName);
+        subject("COGNOME", "COGNOME", Special::Surname);
+        subject("DENOMINAZIONE_PNF", "DENOMINAZIONEPNF", Special::Denomination);
+        subject("DATA_NASCITA", "DATA_NASCITA");
+        subject("COMUNE_NASCITA", "COMUNE_NASCITA");
+        subject("STATO_NASCITA", "STATO_NASCITA");
+        // Address elements: the offset from RVIA, or from SVIA for a seat of business.
+        int offset = 0;
+        for (const char* element : {"VIA", "COMUNE", "PROVINCIA", "CAP", "STATO"})
+            r.insert(QString::fromLatin1(element), {RecordKind::Subject, offset++, Special::Address});
+
+        for (int c = 1; c < transactionColumns.size(); ++c)
+            r.insert(transactionColumns[c], {RecordKind::Transaction, c, Special::Transaction});
+        return r;
+    }();
+    return all;
+}
+
+const QString residence = QStringLiteral("RESIDENZA_ANAGRAFICA");
+const QString seat = QStringLiteral("SEDE_ATTIVITA");
+const QString transactionList = QStringLiteral("ELENCO_OPERAZIONI_INPUT");
+
+int kindIndex(RecordKind kind)
+{
+    return int(kind);
+}
+
+const QString& tableOf(RecordKind kind)
+{
+    return kind == RecordKind::General   ? generalTable
+           : kind == RecordKind::Subject ? subjectTable
+                                         : transactionTable;
+}
+
+const QStringList& columnsOf(RecordKind kind)
+{
+    return kind == RecordKind::General   ? generalColumns
+           : kind == RecordKind::Subject ? subjectColumns
+                                         : transactionColumns;
+}
+
+QString kindCode(RecordKind kind)
+{
+    return kind == RecordKind::General   ? QStringLiteral("DG")
+           : kind == RecordKind::Subject ? QStringLiteral("SO")
+                                         : QStringLiteral("OP");
+}
+
+QString openText(RecordKind kind)
+{
+    return kind == RecordKind::General   ? QStringLiteral("Apre DATIGENERALI")
+           : kind == RecordKind::Subject ? QStringLiteral("Apre A_SOGGETTI")
+                                         : QStringLiteral("Apre A_OPERAZIONI");
+}
+
+// The amount of a request file: a plain number with '.' or ',' as the decimal
+// separator, or the Italian form with thousands dots.
+std::optional<double> parseAmount(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral(R"(^\s*[+-]?\d+([.,]\d+)?\s*$)"));
+    if (plain.match(text).hasMatch()) {
+        bool ok = false;
+        const double value = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (ok)
+            return value;
+    }
+    return conv::parseNumber(text.trimmed());
+}
+
+QString insertSql(const QString& table, const QStringList& columns)
+{
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), columns.size());
+    return QStringLiteral("INSERT INTO ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+enum Statement
+{
+    InsertGeneral,
+    InsertSubject,
+    InsertTransaction,
+    CountGeneral,
+    DeleteAnswerSubjects,
+    SelectSubjects,
+    InsertAnswerSubject
+};
+
+} // namespace
+
+int RequestStorage::widthOf(const QString& table, const QString& column)
+{
+    const Column* c = Schema::table(table).column(column);
+    if (!c)
+        return 0;
+    if (c->type == ColumnType::Memo)
+        return 4000;
+    return c->type == ColumnType::Text ? c->width : 0;
+}
+
+RequestStorage::RequestStorage(Database& db, Dialogs& dialogs, DebugLog log, LoadBatch& batch)
+    : m_db(db), m_dialogs(dialogs), m_log(std::move(log)), m_batch(batch)
+{
+}
+
+RequestStorage::~RequestStorage() = default;
+
+void RequestStorage::begin(const QString& path, int token)
+{
+    m_path = path;
+    m_token = token;
+    for (auto& pending : m_pending)
+        pending.reset();
+    m_rows.clear();
+    m_key.clear();
+    m_checked.clear();
+    m_replaced.clear();
+    m_stop = Stop::None;
+    m_problem.clear();
+    m_firstName.clear();
+    m_surname.clear();
+    m_description.clear();
+    m_subjectKind.clear();
+    m_summary.clear();
+}
+
+void RequestStorage::startRecord(RecordKind kind)
+{
+    if (aborted())
+        return;
+    m_log.write(openText(kind));
+    Row row{kind, {}};
+    row.values.resize(columnsOf(kind).size());
+    if (kind == RecordKind::Subject) {
+        row.values[sKey] = m_key.isNull() ? QStringLiteral("") : m_key;
+        row.values[sCf] = QStringLiteral("");
+        row.values[sPiva] = QStringLiteral("");
+    } else if (kind == RecordKind::Transaction) {
+        row.values[tKey] = m_key.isNull() ? QStringLiteral("") : m_key;
+    }
+    m_pending[kindIndex(kind)] = std::move(row);
+    m_log.write(openText(kind) + QStringLiteral(" - OK"));
+}
+
+void RequestStorage::saveRecord(RecordKind kind)
+{
+    auto& pending = m_pending[kindIndex(kind)];
+    if (aborted() || !pending)
+        return;
+    // A request without the operator code was never checked: check it now, so
+    // that no second request with the same key is ever stored.
+    if (kind == RecordKind::General) {
+        m_key = pending->values[gKey].toString();
+        if (!checkKey())
+            return;
+    }
+    m_rows << std::move(*pending);
+    pending.reset();
+}
+
+void RequestStorage::refuse(const QString& problem, const QString& message)
+{
+    m_stop = Stop::Refused;
+    m_problem = problem;
+    m_dialogs.message(message, QStringLiteral("Errore caricamento indagine"), Icon::Critical);
+}
+
+// The key is complete: it must name one request folder, fit its column and, when
+// it is stored already, be replaced only with the user's consent.
+bool RequestStorage::checkKey()
+{
+    if (m_checked.contains(m_key))
+        return true;
+    if (m_key.isEmpty()) {
+        refuse(QStringLiteral("manca il codice dell'indagine (CODICE_UNIVOCO_RICHIESTA)"),
+               QStringLiteral("Il file : ") + m_path +
+                   QStringLiteral(" non contiene il codice dell'indagine (CODICE_UNIVOCO_RICHIESTA): "
+                                  "il file non è stato caricato."));
+        return false;
+    }
+    if (!RequestFolder::isSafeCode(m_key) ||
+        m_key.size() > widthOf(generalTable, QStringLiteral("CODICE_UNIVOCO"))) {
+        refuse(QStringLiteral("codice indagine non valido: ") + m_key,
+               QStringLiteral("Il codice Indagine ") + m_key +
+                   QStringLiteral(" contiene caratteri non ammessi o è troppo lungo: il file ") + m_path +
+                   QStringLiteral(" non è stato caricato."));
+        return false;
+    }
+    m_log.write(QStringLiteral("codice univoco lettura A_DATIGENERALI: ") + m_key);
+    QSqlQuery& q =
+        prepared(CountGeneral, QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"));
+    if (auto error = run(q, {m_key})) {
+        m_stop = Stop::Refused;
+        m_problem = error->describe();
+        m_dialogs.message(QStringLiteral("errore apri ") + error->describe(), programTitle(), Icon::Critical);
+        return false;
+    }
+    const int found = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    m_log.write(QStringLiteral(" Apertura CaricaCampo_ADATIGENERALI - OK - RecorCount=") +
+                QString::number(found));
+    m_checked.insert(m_key);
+    if (found == 0)
+        return true;
+    const Answer answer =
+        m_dialogs.question(QStringLiteral("Il codice Indagine ") + m_key +
+                               QStringLiteral(" è già registrato. Vuoi sostituire la richiesta esistente?"),
+                           QStringLiteral("Indagine già registrata"), Buttons::YesNo, Icon::Question);
+    if (answer != Answer::Yes) {
+        m_stop = Stop::Kept;
+        return false;
+    }
+    m_replaced.insert(m_key);
+    return true;
+}
+
+void RequestStorage::set(Row& row, int column, const QString& name, const QString& text)
+{
+    const QString& table = tableOf(row.kind);
+    const QString& columnName = columnsOf(row.kind)[column];
+    QString value = text.isNull() ? QStringLiteral("") : text;
+    const int width = widthOf(table, columnName);
+    if (width > 0 && value.size() > width) {
+        m_log.write(QStringLiteral("(CAMPOTRONCATO:) ") + name + QStringLiteral(" (VALORE:) ") + value +
+                    QStringLiteral(" (LUNGHEZZA:) ") + QString::number(value.size()) +
+                    QStringLiteral(" (MASSIMO:) ") + QString::number(width));
+        value.truncate(width);
+    }
+    row.values[column] = value;
+    m_log.write(QStringLiteral("(CAMPOSCRITTO:) ") + name + QStringLiteral(" (VALORE:) ") + value);
+}
+
+bool RequestStorage::field(const QString& name, const RequestDocument& doc, int element,
+                           const QString& context)
+{
+    if (aborted())
+        return false;
+    const bool logging = m_log.enabled();
+    const auto& all = rules();
+    const auto it = all.constFind(name);
+    if (it == all.cend()) {
+        if (logging)
+            m_log.write(QStringLiteral("(CAMPOLETTO  :) ") + name + QStringLiteral(" (VALORE:) ") +
+                        doc.textContent(element));
+        return true;
+    }
+    const Rule& rule = *it;
+    const QString text = doc.textContent(element);
+    if (logging)
+        m_log.write(QStringLiteral("(CAMPOLETTO  :) ") + name + QStringLiteral(" (VALORE:) ") + text);
+
+    // Names that only count in their context.
+    int column = rule.column;
+    if (rule.special == Special::Address) {
+        if (context == residence)
+            column += sResidence;
+        else if (context == seat)
+            column += sSeat;
+        else
+            return true;
+    } else if (rule.special == Special::Transaction && context != transactionList) {
+        return true;
+    }
+
+    // The summary's inputs follow the last value read.
+    switch (rule.special) {
+    case Special::Kind:
+        m_subjectKind = text;
+        break;
+    case Special::FirstName:
+        m_firstName = text;
+        break;
+    case Special::Surname:
+        if (m_subjectKind == QLatin1String("PF"))
+            m_surname = text;
+        break;
+    case Special::Denomination:
+        if (m_subjectKind == QLatin1String("PNF"))
+            m_surname = text.left(48);
+        break;
+    default:
+        break;
+    }
+
+    auto& pending = m_pending[kindIndex(rule.kind)];
+    if (!pending)
+        return true; // no record of this kind is open: nothing to fill
+
+    Row& row = *pending;
+    switch (rule.special) {
+    case Special::RequestCode:
+        m_log.write(QStringLiteral("Imposta rDG!CODICE_UNIVOCO=") + text);
+        set(row, gKey, name, text);
+        m_key = row.values[gKey].toString();
+        m_log.write(QStringLiteral("Imposta rDG!CODICE_UNIVOCO ok"));
+        return true;
+    case Special::OperatorCode: {
+        set(row, gOperator, name, text);
+        if (row.values[gEnte].toString().isEmpty())
+            row.values[gEnte] = row.values[gOperator];
+        if (!text.isEmpty())
+            row.values[gKey] = text + QLatin1Char('-') + row.values[gKey].toString();
+        m_key = row.values[gKey].toString();
+        return checkKey();
+    }
+    case Special::Transaction:
+        if (column == tAmount) {
+            if (text.trimmed().isEmpty()) {
+                row.values[column] = QVariant();
+                return true;
+            }
+            const auto amount = parseAmount(text);
+            if (!amount) {
+                const QString description = QStringLiteral("importo non numerico");
+                m_log.write(QStringLiteral("(CAMPOERRORE:) ") + name + QStringLiteral(" (VALORE:) ") + text +
+                            QStringLiteral(" Errore: ") + description);
+                m_dialogs.message(QStringLiteral("errore CaricaCampi - CAMPO=") + name +
+                                      QStringLiteral("  Valore=") + text + QStringLiteral("Errore: ") +
+                                      description,
+                                  programTitle(), Icon::None);
+                return true;
+            }
+            row.values[column] = *amount;
+            m_log.write(QStringLiteral("(CAMPOSCRITTO:) ") + name + QStringLiteral(" (VALORE:) ") + text);
+            return true;
+        }
+        if (transactionColumns[column] == QLatin1String("DESCRIZIONE_OPERAZIONE")) {
+            m_description = text;
+            set(row, column, name, text.left(150));
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    set(row, column, name, text);
+    return true;
+}
+
+QSqlQuery& RequestStorage::prepared(int which, const QString& sql)
+{
+    auto& q = m_queries[which];
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(m_db.handle());
+        q->setForwardOnly(true);
+        q->prepare(sql);
+    }
+    return *q;
+}
+
+std::optional<DbError> RequestStorage::run(QSqlQuery& q, const QList<QVariant>& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        if (v.typeId() == QMetaType::QDateTime)
+            q.bindValue(i, m_db.dateParam(v.toDateTime()));
+        else
+            q.bindValue(i, v);
+    }
+    if (!q.exec())
+        return toDbError(q.lastError());
+    return std::nullopt;
+}
+
+RequestStorage::Outcome RequestStorage::finish()
+{
+    if (m_stop == Stop::Kept)
+        return Outcome::Kept;
+    if (m_stop == Stop::Refused)
+        return Outcome::Refused;
+
+    QSet<QString> keys;
+    for (const Row& row : std::as_const(m_rows))
+        if (row.kind == RecordKind::General) {
+            const QString key = row.values[gKey].toString();
+            if (keys.contains(key)) {
+                refuse(QStringLiteral("indagine ripetuta nel file: ") + key,
+                       QStringLiteral("Il file : ") + m_path +
+                           QStringLiteral(" contiene più volte l'indagine ") + key +
+                           QStringLiteral(": il file non è stato caricato."));
+                return Outcome::Refused;
+            }
+            keys.insert(key);
+        }
+    if (keys.isEmpty()) {
+        m_key.clear();
+        checkKey(); // refuses: no request code
+        return Outcome::Refused;
+    }
+
+    // Summary of the request: S = surname or denomination, N = first name, D = description.
+    const QString kind = [&] {
+        for (const Row& row : std::as_const(m_rows))
+            if (row.kind == RecordKind::General && row.values[gKey].toString() == m_key)
+                return row.values[gKind].toString();
+        return QString();
+    }();
+    std::optional<QString> summary;
+    if (kind == QLatin1String("1"))
+        summary = m_surname + QLatin1Char(' ') + m_firstName;
+    else if (kind == QLatin1String("2"))
+        summary = m_description;
+    else if (kind == QLatin1String("3"))
+        summary = m_surname + QLatin1Char(' ') + m_firstName + QLatin1Char('/') + m_description;
+    else if (kind == QLatin1String("4"))
+        summary = m_surname + QLatin1Char(' ') + m_firstName + QStringLiteral(" - DOCUMENTI");
+    for (Row& row : m_rows)
+        if (row.kind == RecordKind::General) {
+            row.values[gOutcome] = QStringLiteral("");
+            if (summary && row.values[gKey].toString() == m_key)
+                row.values[gSummary] = summary->left(50);
+        }
+    m_summary = summary ? summary->left(50) : QString();
+
+    QString failedKind = QStringLiteral("DG");
+    std::optional<DbError> error = m_batch.beginFile(m_token);
+    const bool begun = !error;
+    if (!error)
+        error = write(&failedKind);
+    if (!error)
+        error = copySubjects();
+    if (begun && !error)
+        error = m_batch.endFile(true);
+    if (begun && error)
+        m_batch.endFile(false);
+    if (error) {
+        m_problem = error->describe();
+        m_dialogs.message(QStringLiteral("Errore Chiudi ") + failedKind + QLatin1Char(' ') +
+                              error->describe() + QStringLiteral("\rIl file ") + m_path +
+                              QStringLiteral(" non è stato caricato."),
+                          programTitle(), Icon::Critical);
+        return Outcome::Failed;
+    }
+    return m_replaced.isEmpty() ? Outcome::Stored : Outcome::Replaced;
+}
+
+std::optional<DbError> RequestStorage::write(QString* kind)
+{
+    for (const QString& key : std::as_const(m_replaced))
+        if (auto error = RequestDeletion::deleteRows(m_db, key))
+            return error;
+    for (const Row& row : std::as_const(m_rows)) {
+        *kind = kindCode(row.kind);
+        const int which = row.kind == RecordKind::General   ? InsertGeneral
+                          : row.kind == RecordKind::Subject ? InsertSubject
+                                                            : InsertTransaction;
+        QSqlQuery& q = prepared(which, insertSql(tableOf(row.kind), columnsOf(row.kind)));
+        if (auto error = run(q, row.values))
+            return error;
+    }
+    // Keys stored meanwhile by another workstation are not overwritten silently.
+    for (const Row& row : std::as_const(m_rows)) {
+        if (row.kind != RecordKind::General)
+            continue;
+        QSqlQuery& q = prepared(CountGeneral,
+                                QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"));
+        if (auto error = run(q, {row.values[gKey]}))
+            return error;
+        const int count = q.next() ? q.value(0).toInt() : 0;
+        q.finish();
+        if (count != 1) {
+            *kind = QStringLiteral("DG");
+            return DbError{QString(),
+                           QStringLiteral("l'indagine ") + row.values[gKey].toString() +
+                               QStringLiteral(" è stata registrata nel frattempo da un'altra postazione")};
+        }
+    }
+    return std::nullopt;
+}
+
+// B_SOGGETTI starts as the requested subjects, with the birth date as a date and
+// the states defaulting to Italy.
+std::optional<DbError> RequestStorage::copySubjects()
+{
+    QSqlQuery& del =
+        prepared(DeleteAnswerSubjects, QStringLiteral("DELETE FROM B_SOGGETTI WHERE CODICE_UNIVOCO=?"));
+    if (auto error = run(del, {m_key}))
+        return error;
+    QSqlQuery& select =
+        prepared(SelectSubjects, QStringLiteral("SELECT ") + copiedColumns.join(QLatin1Char(',')) +
+                                     QStringLiteral(",DATA_NASCITA FROM A_SOGGETTI WHERE CODICE_UNIVOCO=?"));
+    if (auto error = run(select, {m_key}))
+        return error;
+    QList<QList<QVariant>> copies;
+    const int birth = int(copiedColumns.size());
+    while (select.next()) {
+        QList<QVariant> values;
+        values.reserve(birth + 1);
+        for (int c = 0; c < birth; ++c)
+            values << select.value(c);
+        const QVariant received = select.value(birth);
+        QVariant date;
+        if (!received.isNull() && !received.toString().isEmpty()) {
+            const QString text = received.toString();
+            const QDateTime day = conv::toDate(text.left(2) + QLatin1Char('/') + text.mid(2, 2) +
+                                               QLatin1Char('/') + text.mid(4));
+            if (day.isValid())
+                date = day;
+        }
+        values << date;
+        const auto empty = [&](int c) { return values[c].isNull() || values[c].toString().isEmpty(); };
+        const int birthState = int(copiedColumns.indexOf(QStringLiteral("STATO_NASCITA")));
+        const int residenceState = int(copiedColumns.indexOf(QStringLiteral("RSTATO")));
+        const int seatTown = int(copiedColumns.indexOf(QStringLiteral("SCOMUNE")));
+        const int seatState = int(copiedColumns.indexOf(QStringLiteral("SSTATO")));
+        if (empty(birthState))
+            values[birthState] = QStringLiteral("ITA");
+        if (empty(residenceState))
+            values[residenceState] = QStringLiteral("ITA");
+        if (!empty(seatTown) && empty(seatState))
+            values[seatState] = QStringLiteral("ITA");
+        copies << values;
+    }
+    select.finish();
+    QSqlQuery& insert =
+        prepared(InsertAnswerSubject, insertSql(QStringLiteral("B_SOGGETTI"),
+                                                copiedColumns + QStringList{QStringLiteral("DATA_NASCITA")}));
+    for (const auto& values : std::as_const(copies))
+        if (auto error = run(insert, values))
+            return error;
+    return std::nullopt;
+}
+
+} // namespace vespo

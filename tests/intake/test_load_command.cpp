@@ -1,0 +1,51 @@
+#include <QtTest>
+
+#include "Cli.h"
+#include "TestHome.h"
+
+using namespace vespo;
+using vespo::test::TestHome;
+
+class TestLoadCommand : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void loadKeepAndReplace();
+};
+
+void TestLoadCommand::loadKeepAndReplace()
+{
+    if (TestHome::onServer())
+        QSKIP("the command runs on the installation's own database");
+    TestHome home;
+    QVERIFY(home.install());
+    const QString request = QStringLiteral(REQUESTS_DIR "/12345678901-00R4M20060000103.xml");
+    const QString envelope = QStringLiteral(REQUESTS_DIR "/DATICERT.XML");
+    const auto run = [&](const QStringList& args, QString* out) {
+        QString o, e;
+        QTextStream outStream(&o), errStream(&e);
+        const int code =
+            Cli::run(QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("load")} + args,
+                     home.path(), outStream, errStream);
+        outStream.flush();
+        *out = o;
+        return code;
+    };
+    QString out;
+    QCOMPARE(run({request, envelope}, &out), int(Cli::Failed));
+    QCOMPARE(out, request + QStringLiteral(": indagine 12345678901-00R4M20060000103 caricata\n") + envelope +
+                      QStringLiteral(": non è una indagine\n"));
+    QCOMPARE(run({request}, &out), int(Cli::Ok));
+    QCOMPARE(out,
+             request +
+                 QStringLiteral(
+                     ": indagine 12345678901-00R4M20060000103 già registrata: mantenuta quella esistente\n"));
+    QCOMPARE(run({QStringLiteral("--sostituisci"), QStringLiteral("--non-allegare"), request}, &out),
+             int(Cli::Ok));
+    QCOMPARE(out, request + QStringLiteral(": indagine 12345678901-00R4M20060000103 sostituita\n"));
+    QCOMPARE(run({QStringLiteral("--allega"), QStringLiteral("--non-allegare"), request}, &out),
+             int(Cli::Usage));
+}
+
+QTEST_GUILESS_MAIN(TestLoadCommand)
+#include "test_load_command.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+#include "Dialogs.h"
+#include "RunSettings.h"
+
+class QLineEdit;
+
+namespace vespo {
+
+// "Collegamento a Server": asks in server mode for the server that holds the
+// shared attachments folder V2ALLEGATI and records it in the configuration.
+class FServer : public QDialog
+{
+    Q_OBJECT
+  public:
+    FServer(RunSettings& settings, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    void registerName();
+
+  private:
+    RunSettings& m_settings;
+    Dialogs& m_dialogs;
+    QLineEdit* m_name;
+};
+
+} // namespace vespo

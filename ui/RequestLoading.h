@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+
+#include "Database.h"
+#include "Dialogs.h"
+#include "RequestLoader.h"
+#include "RunSettings.h"
+
+class QWidget;
+
+namespace vespo {
+
+// "Carica Nuova Indagine": the choice of the request files, the attach decision
+// and the loading itself, with the wait window advancing file by file.
+class RequestLoading
+{
+  public:
+    static QList<RequestLoader::FileResult> run(QWidget* parent, RunSettings& settings, Database& db,
+                                                Dialogs& dialogs, std::function<void()> rebuildList,
+                                                int settleMilliseconds = 500);
+};
+
+} // namespace vespo
