@@ -18,8 +18,8 @@ std::optional<DbError> LoadBatch::beginFile(int token)
     }
     ++m_files;
     m_held << token;
-    if (m_db.engine() == Engine::SqlServer)
-        return m_db.exec(QStringLiteral("SAVE TRANSACTION ") + savepoint());
+    if (!sharesTransactions())
+        return std::nullopt;
     return m_db.exec(QStringLiteral("SAVEPOINT ") + savepoint());
 }
 
@@ -29,8 +29,20 @@ std::optional<DbError> LoadBatch::endFile(bool ok)
         return std::nullopt;
     if (!ok)
         m_held.removeLast();
-    if (m_db.engine() == Engine::SqlServer)
-        return ok ? std::nullopt : m_db.exec(QStringLiteral("ROLLBACK TRANSACTION ") + savepoint());
+    if (!sharesTransactions()) {
+        // A transaction of its own: committed (or undone) with the file.
+        m_open = false;
+        m_held.clear();
+        if (!ok) {
+            m_db.rollback();
+            return std::nullopt;
+        }
+        if (auto error = m_db.commit()) {
+            m_db.rollback();
+            return error;
+        }
+        return std::nullopt;
+    }
     if (!ok)
         if (auto error = m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint()))
             return error;

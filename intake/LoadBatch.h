@@ -11,12 +11,13 @@
 
 namespace vespo {
 
-// The transaction of a loading: consecutive request files share one database
-// transaction, each file inside its own savepoint, so that a file that fails
-// half-way is undone alone while a selection of dozens of files does not pay a
-// disk flush per file. The transaction is committed before anything is shown to
-// the user (no lock is held while a question waits for an answer), after a
-// second of work, and at the end of the selection.
+// The transaction of a loading. On the local database consecutive request files
+// share one transaction, each file inside its own savepoint, so that a file that
+// fails half-way is undone alone while a selection of dozens of files does not
+// pay a disk flush per file; that transaction is committed before anything is
+// shown to the user (no lock is held while a question waits for an answer), after
+// a second of work, and at the end of the selection. On a server each file is a
+// transaction of its own (the ODBC drivers keep savepoints of their own).
 class LoadBatch
 {
   public:
@@ -37,6 +38,7 @@ class LoadBatch
     bool due() const { return m_open && m_timer.elapsed() > 1000; }
 
   private:
+    bool sharesTransactions() const { return m_db.engine() == Engine::Sqlite; }
     QString savepoint() const { return QStringLiteral("richiesta_%1").arg(m_files); }
 
     Database& m_db;

@@ -282,6 +282,9 @@ void RequestStorage::begin(const QString& path, int token)
 {
     m_path = path;
     m_token = token;
+    // Statements are prepared again for each file, inside the transaction that uses them.
+    for (auto& q : m_queries)
+        q.reset();
     for (auto& pending : m_pending)
         pending.reset();
     m_rows.clear();
@@ -360,16 +363,17 @@ bool RequestStorage::checkKey()
         return false;
     }
     m_log.write(QStringLiteral("codice univoco lettura A_DATIGENERALI: ") + m_key);
-    QSqlQuery& q =
-        prepared(CountGeneral, QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"));
-    if (auto error = run(q, {m_key})) {
+    // A statement of its own: the loading's transaction may have ended since the
+    // cached ones were prepared, and some ODBC drivers refuse to reuse them then.
+    Query q =
+        m_db.query(QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {m_key});
+    if (auto error = q.error()) {
         m_stop = Stop::Refused;
         m_problem = error->describe();
         m_dialogs.message(QStringLiteral("errore apri ") + error->describe(), programTitle(), Icon::Critical);
         return false;
     }
     const int found = q.next() ? q.value(0).toInt() : 0;
-    q.finish();
     m_log.write(QStringLiteral(" Apertura CaricaCampo_ADATIGENERALI - OK - RecorCount=") +
                 QString::number(found));
     m_checked.insert(m_key);

@@ -12,8 +12,12 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "FAllegati.h"
 #include "FMain.h"
+#include "FRicAllegati.h"
 #include "HelpViewer.h"
+#include "RequestDetailsPanel.h"
+#include "RequestLoading.h"
 #include "NegativeAnswerRefresh.h"
 #include "Validator.h"
 
@@ -54,6 +58,15 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
     setCommand(QStringLiteral("VALIDA"), [this] { launchValidator(); });
     setCommand(QStringLiteral("Agg_Ris"), [this] { refreshNegativeAnswers(); });
     setCommand(QStringLiteral("MNU_Esc"), [] { QApplication::exit(0); });
+    setCommand(QStringLiteral("MNU_new"), [this] {
+        RequestLoading::run(this, m_settings, m_db, m_dialogs, [this] { m_main->rebuildList(); });
+    });
+    setCommand(QStringLiteral("MAllegati"), [this] { showAttachments(); });
+    setCommand(QStringLiteral("ALLEGATI"), [this] { showAttachments(); });
+    setCommand(QStringLiteral("CNFAlle"), [this] {
+        FRicAllegati screen(m_settings, m_db, m_dialogs, this);
+        screen.exec();
+    });
     buildMenus();
     buildToolbar();
     for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it)
@@ -226,6 +239,16 @@ void FMDI::refreshNegativeAnswers()
         return;
     }
     m_dialogs.message(NegativeAnswerRefresh::message(), programTitle(), Icon::None);
+    m_main->rebuildList();
+}
+
+void FMDI::showAttachments()
+{
+    const QString code = m_main->currentRequest();
+    if (code.isEmpty())
+        return;
+    FAllegati screen(m_settings, code, m_main->details()->summary(), m_dialogs, this);
+    screen.exec();
     m_main->rebuildList();
 }
 

@@ -46,6 +46,7 @@ private:
     void run(const QString& entryName, bool requestCommand);
     void runToolbarButton(int position, const QString& entryName, bool requestCommand);
     void showContacts();
+    void showAttachments();
     HelpViewer* help();
 
     RunSettings& m_settings;

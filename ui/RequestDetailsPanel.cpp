@@ -291,6 +291,11 @@ void RequestDetailsPanel::load(const QString& code)
     m_loaded = true;
 }
 
+QString RequestDetailsPanel::summary() const
+{
+    return m_fields.value(QStringLiteral("vISIN"))->text();
+}
+
 void RequestDetailsPanel::showSubject()
 {
     const QStringList key = m_subjects->selectedValues({QStringLiteral("Codice_Fiscale"), QStringLiteral("P_Iva")});

@@ -29,6 +29,8 @@ public:
     void load(const QString& code);
     const QString& code() const { return m_code; }
     bool detailsLoaded() const { return m_loaded; }
+    // The summary of the request ("Soggetto/Operazione").
+    QString summary() const;
 
     // "Conferma": checks the receipt date and saves the user's fields; true when saved.
     bool confirm();

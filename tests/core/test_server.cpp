@@ -83,6 +83,8 @@ void TestServer::initCreatesTheTablesOfAnEmptyDatabase()
     QVERIFY(!QFile::exists(Startup::databaseFile(home.path())));
 
     auto db = home.open();
+
+    QVERIFY(db);
     QCOMPARE(db->tableNames().size(), Schema::tables().size());
     QCOMPARE(rows(*db, QStringLiteral("SELECT COUNT(*) FROM T_COMUNI")).value(0).toInt() > 7000, true);
     SettingsStore store(*db);
@@ -100,6 +102,7 @@ void TestServer::initLeavesAnOlderDatabaseToTheUpgradeSteps()
     QVERIFY(home.installOld(SchemaStage::Store));
     {
         auto db = home.open();
+        QVERIFY(db);
         QVERIFY(!db->exec(
             QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA) VALUES (?, ?)"),
             {QStringLiteral("R1"), QStringLiteral("07/05/2020 (Negativa)")}));
@@ -108,6 +111,7 @@ void TestServer::initLeavesAnOlderDatabaseToTheUpgradeSteps()
     QCOMPARE(o.code, 0);
     QVERIFY2(o.out.startsWith(QStringLiteral("Database sul server già presente")), qPrintable(o.out + o.err));
     auto db = home.open();
+    QVERIFY(db);
     QCOMPARE(rows(*db, QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS FROM A_DATIGENERALI")),
              QStringList({"R1|20200507"}));
     QVERIFY(db->hasColumn(QStringLiteral("B_RAPPORTI"), QStringLiteral("RAP_DES")));
@@ -121,12 +125,14 @@ void TestServer::initRefusesADatabaseOfAnotherProgram()
     home.writeConfig(home.connectionKeys());
     {
         auto db = home.open();
+        QVERIFY(db);
         QVERIFY(!db->exec(QStringLiteral("CREATE TABLE T_STATO (COD VARCHAR(10), DES VARCHAR(50))")));
     }
     const Output o = runInit(home);
     QCOMPARE(o.code, 1);
     QVERIFY2(o.err.contains(QLatin1String("contiene la tabella T_STATO")), qPrintable(o.err));
     auto db = home.open();
+    QVERIFY(db);
     QCOMPARE(db->tableNames().size(), 1);
 }
 
