@@ -1,31 +1,10 @@
 #include <QtTest>
 
-#include "Cli.h"
+#include "CliRun.h"
 #include "TestHome.h"
 
 using namespace vespo;
 
-namespace {
-
-struct Output
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Output runVespo(const QString& home, const QStringList& arguments)
-{
-    Output o;
-    QTextStream out(&o.out);
-    QTextStream err(&o.err);
-    o.code = Cli::run(QStringList{QStringLiteral("--home"), home} + arguments, QStringLiteral("/nonexistent"), out, err);
-    out.flush();
-    err.flush();
-    return o;
-}
-
-} // namespace
 
 class TestCli : public QObject
 {
@@ -44,7 +23,7 @@ void TestCli::initTwiceChangesNothing()
 {
     QTemporaryDir dir;
     const QString home = dir.filePath(QStringLiteral("vespo"));
-    const Output first = runVespo(home, {QStringLiteral("init")});
+    const test::CliOutput first = test::runCli(home, {QStringLiteral("init")});
     QCOMPARE(first.code, 0);
     QVERIFY(first.out.startsWith(QLatin1String("Installazione creata")));
     QVERIFY(QFile::exists(home + QStringLiteral("/DataBase/VESPOV2.sqlite")));
@@ -52,7 +31,7 @@ void TestCli::initTwiceChangesNothing()
     QVERIFY(QFile::exists(home + QStringLiteral("/help/html/index.html")));
     const QDateTime modified = QFileInfo(home + QStringLiteral("/DataBase/VESPOV2.sqlite")).lastModified();
 
-    const Output second = runVespo(home, {QStringLiteral("init")});
+    const test::CliOutput second = test::runCli(home, {QStringLiteral("init")});
     QCOMPARE(second.code, 0);
     QVERIFY(second.out.contains(QLatin1String("nessuna modifica")));
     QCOMPARE(QFileInfo(home + QStringLiteral("/DataBase/VESPOV2.sqlite")).lastModified(), modified);
@@ -73,17 +52,17 @@ void TestCli::listPrintsTitlesAndRows()
         QVERIFY(!db->exec(insert, {"99999999999-C", "99999999999", "1", "ALTRO", received, QVariant(), ""}));
         QVERIFY(!db->exec(insert, {"01234567890-D", "01234567890", "1", "RISPOSTA", received, "01/02/2021", ""}));
     }
-    const Output all = runVespo(home.path(), {QStringLiteral("list")});
+    const test::CliOutput all = test::runCli(home.path(), {QStringLiteral("list")});
     QCOMPARE(all.code, 0);
     QCOMPARE(all.out, QString("Codice\tCSRCF\tCSR\tCSRD\tTipo\tSoggetto Operazione\tData Ricezione\n"
                               "99999999999-C\t99999999999\t\t\t1\tALTRO\t15/03/2021\n"
                               "01234567890-A\t01234567890\t\t\t3\tBIANCHI MARIO\t\n"
                               "01234567890-B\t01234567890\t\t\t1\tVERDI LUCA\t15/03/2021\n"));
 
-    const Output filtered = runVespo(home.path(), {QStringLiteral("list"), QStringLiteral("--operatore"), QStringLiteral("99999999999")});
+    const test::CliOutput filtered = test::runCli(home.path(), {QStringLiteral("list"), QStringLiteral("--operatore"), QStringLiteral("99999999999")});
     QCOMPARE(filtered.out.count(QLatin1Char('\n')), 2);
 
-    const Output answered = runVespo(home.path(), {QStringLiteral("list"), QStringLiteral("--stato"), QStringLiteral("risposte")});
+    const test::CliOutput answered = test::runCli(home.path(), {QStringLiteral("list"), QStringLiteral("--stato"), QStringLiteral("risposte")});
     QCOMPARE(answered.code, 0);
     QVERIFY(answered.out.contains(QLatin1String("01234567890-D\t01234567890\t\t\t01/02/2021\t1\tRISPOSTA\t15/03/2021\n")));
 }
@@ -92,7 +71,7 @@ void TestCli::listRefusesUnknownState()
 {
     test::TestHome home;
     QVERIFY(home.install());
-    const Output o = runVespo(home.path(), {QStringLiteral("list"), QStringLiteral("--stato"), QStringLiteral("tutte")});
+    const test::CliOutput o = test::runCli(home.path(), {QStringLiteral("list"), QStringLiteral("--stato"), QStringLiteral("tutte")});
     QCOMPARE(o.code, int(Cli::Usage));
     QVERIFY(o.err.contains(QLatin1String("Stato non valido")));
 }
@@ -127,7 +106,7 @@ void TestCli::codeTables()
         QVERIFY(!db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES ('99', 'ESISTENTE')")));
     }
     home.writeFile(QStringLiteral("codici.csv"), content);
-    const Output o = runVespo(home.path(), {QStringLiteral("codici"), table, home.file(QStringLiteral("codici.csv"))});
+    const test::CliOutput o = test::runCli(home.path(), {QStringLiteral("codici"), table, home.file(QStringLiteral("codici.csv"))});
     QCOMPARE(o.code, code);
     QVERIFY2((o.out + o.err).contains(message), qPrintable(o.out + o.err));
     auto db = home.open();
@@ -143,7 +122,7 @@ void TestCli::codeTables()
 void TestCli::commandsNeedAnInstallation()
 {
     QTemporaryDir dir;
-    const Output o = runVespo(dir.path(), {QStringLiteral("list")});
+    const test::CliOutput o = test::runCli(dir.path(), {QStringLiteral("list")});
     QCOMPARE(o.code, int(Cli::StartupFailed));
     QVERIFY(o.err.startsWith(QLatin1String("File di configurazione non trovato")));
 }
@@ -151,7 +130,7 @@ void TestCli::commandsNeedAnInstallation()
 void TestCli::unknownCommand()
 {
     QTemporaryDir dir;
-    const Output o = runVespo(dir.path(), {QStringLiteral("carica")});
+    const test::CliOutput o = test::runCli(dir.path(), {QStringLiteral("carica")});
     QCOMPARE(o.code, int(Cli::Usage));
     QVERIFY(o.err.contains(QLatin1String("Comando sconosciuto: carica")));
 }

@@ -48,18 +48,6 @@ void together(Job first, Job second)
     b.join();
 }
 
-QStringList rows(Database& db, const QString& sql, const QVariantList& params = {})
-{
-    QStringList result;
-    Query q = db.query(sql, params);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.columnCount(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        result << cells.join(QLatin1Char('|'));
-    }
-    return result;
-}
 
 void addRequest(Database& db)
 {
@@ -178,12 +166,12 @@ void TestConcurrency::twoWritersNeverShareANumber()
     auto db = home.open();
     const QString column = numbering.column;
     const auto numerically = [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); };
-    QStringList numbers = rows(*db, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table);
+    QStringList numbers = test::rows(*db, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table);
     std::sort(numbers.begin(), numbers.end(), numerically);
     std::sort(expected.begin(), expected.end(), numerically);
     QCOMPARE(numbers, expected);
     // Every row of both workstations is there.
-    QCOMPARE(rows(*db, QStringLiteral("SELECT COUNT(*) FROM ") + table), QStringList({"80"}));
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COUNT(*) FROM ") + table), QStringList({"80"}));
 }
 
 void TestConcurrency::nothingIsAddedToADeletedRequest()
@@ -193,7 +181,7 @@ void TestConcurrency::nothingIsAddedToADeletedRequest()
     auto shown = home.open(); // the workstation that shows the request
     auto other = home.open(); // the one that deletes it
     addRequest(*other);
-    QCOMPARE(rows(*shown, QStringLiteral("SELECT CODICE_UNIVOCO FROM A_DATIGENERALI")),
+    QCOMPARE(test::rows(*shown, QStringLiteral("SELECT CODICE_UNIVOCO FROM A_DATIGENERALI")),
              QStringList({request}));
     {
         Transaction deletion(*other);
@@ -212,7 +200,7 @@ void TestConcurrency::nothingIsAddedToADeletedRequest()
     const auto added = numbers.add(ProgressiveNumber::transactions(),
                                    rowOf(ProgressiveNumber::transactions(), QStringLiteral("X"), 1));
     QCOMPARE(added.status, ProgressiveNumber::Status::RequestMissing);
-    QCOMPARE(rows(*shown, QStringLiteral("SELECT COUNT(*) FROM B_OPERAZIONI")), QStringList({"0"}));
+    QCOMPARE(test::rows(*shown, QStringLiteral("SELECT COUNT(*) FROM B_OPERAZIONI")), QStringList({"0"}));
 }
 
 namespace {
@@ -287,8 +275,8 @@ void TestConcurrency::deletionWhileAnotherWorkstationAdds()
         QCOMPARE(writer.results[i].status, ProgressiveNumber::Status::RequestMissing);
     // No transaction outlived its request.
     auto db = home.open();
-    QCOMPARE(rows(*db, QStringLiteral("SELECT COUNT(*) FROM B_OPERAZIONI")), QStringList({"0"}));
-    QCOMPARE(rows(*db, QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI")), QStringList({"0"}));
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COUNT(*) FROM B_OPERAZIONI")), QStringList({"0"}));
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI")), QStringList({"0"}));
 }
 
 namespace {
@@ -338,12 +326,12 @@ void TestConcurrency::twoWorkstationsStartTogetherOnAnOldDatabase()
     for (const char* flag : {"FXD", "AR4", "AR5", "PGO"})
         QVERIFY2(store.isComplete(QString::fromLatin1(flag)), flag);
     // Each guarded step ran once.
-    QCOMPARE(rows(*db, QStringLiteral("SELECT COD, DES FROM T_TRAP ORDER BY COD")),
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COD, DES FROM T_TRAP ORDER BY COD")),
              QStringList({"99|Altro rapporto"}));
-    QCOMPARE(rows(*db, QStringLiteral("SELECT TIPO, COD FROM TAB_EXTRA ORDER BY COD")),
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT TIPO, COD FROM TAB_EXTRA ORDER BY COD")),
              QStringList({"CFG|AR4", "CFG|AR5", "CFG|FXD", "CFG|PGO"}));
-    QCOMPARE(rows(*db, QStringLiteral("SELECT COD FROM T_DIVISE ORDER BY COD")), QStringList({"EUR", "USD"}));
-    QCOMPARE(rows(*db, QStringLiteral("SELECT DTRIS FROM A_DATIGENERALI")), QStringList({"20210312"}));
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COD FROM T_DIVISE ORDER BY COD")), QStringList({"EUR", "USD"}));
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT DTRIS FROM A_DATIGENERALI")), QStringList({"20210312"}));
 }
 
 QTEST_GUILESS_MAIN(TestConcurrency)

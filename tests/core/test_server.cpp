@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "Cli.h"
+#include "CliRun.h"
 #include "ScriptedDialogs.h"
 #include "SettingsStore.h"
 #include "Startup.h"
@@ -10,37 +10,11 @@ using namespace vespo;
 
 namespace {
 
-struct Output
+test::CliOutput runInit(const test::TestHome& home)
 {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Output runInit(const test::TestHome& home)
-{
-    Output o;
-    QTextStream out(&o.out);
-    QTextStream err(&o.err);
-    o.code = Cli::run({QStringLiteral("--home"), home.path(), QStringLiteral("init")},
-                      QStringLiteral("/nonexistent"), out, err);
-    out.flush();
-    err.flush();
-    return o;
+    return test::runCli(home.path(), {QStringLiteral("init")});
 }
 
-QStringList rows(Database& db, const QString& sql)
-{
-    QStringList result;
-    Query q = db.query(sql);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.columnCount(); ++i)
-            cells << q.value(i).toString();
-        result << cells.join(QLatin1Char('|'));
-    }
-    return result;
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -74,7 +48,7 @@ void TestServer::initCreatesTheTablesOfAnEmptyDatabase()
     test::TestHome home;
     home.writeConfig(home.connectionKeys());
     const QByteArray config = readAll(home.file(QStringLiteral("configurazione.ini")));
-    const Output first = runInit(home);
+    const test::CliOutput first = runInit(home);
     QCOMPARE(first.code, 0);
     QVERIFY2(first.out.startsWith(QLatin1String("Tabelle create nel database sul server")),
              qPrintable(first.out + first.err));
@@ -86,12 +60,12 @@ void TestServer::initCreatesTheTablesOfAnEmptyDatabase()
 
     QVERIFY(db);
     QCOMPARE(db->tableNames().size(), Schema::tables().size());
-    QCOMPARE(rows(*db, QStringLiteral("SELECT COUNT(*) FROM T_COMUNI")).value(0).toInt() > 7000, true);
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COUNT(*) FROM T_COMUNI")).value(0).toInt() > 7000, true);
     SettingsStore store(*db);
     for (const char* flag : {"FXD", "AR4", "AR5", "PGO"})
         QVERIFY2(store.isComplete(QString::fromLatin1(flag)), flag);
 
-    const Output second = runInit(home);
+    const test::CliOutput second = runInit(home);
     QCOMPARE(second.code, 0);
     QVERIFY(second.out.startsWith(QStringLiteral("Database sul server già presente")));
 }
@@ -107,15 +81,15 @@ void TestServer::initLeavesAnOlderDatabaseToTheUpgradeSteps()
             QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA) VALUES (?, ?)"),
             {QStringLiteral("R1"), QStringLiteral("07/05/2020 (Negativa)")}));
     }
-    const Output o = runInit(home);
+    const test::CliOutput o = runInit(home);
     QCOMPARE(o.code, 0);
     QVERIFY2(o.out.startsWith(QStringLiteral("Database sul server già presente")), qPrintable(o.out + o.err));
     auto db = home.open();
     QVERIFY(db);
-    QCOMPARE(rows(*db, QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS FROM A_DATIGENERALI")),
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS FROM A_DATIGENERALI")),
              QStringList({"R1|20200507"}));
     QVERIFY(db->hasColumn(QStringLiteral("B_RAPPORTI"), QStringLiteral("RAP_DES")));
-    QCOMPARE(rows(*db, QStringLiteral("SELECT COUNT(*) FROM T_COMUNI")),
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COUNT(*) FROM T_COMUNI")),
              QStringList({"0"})); // left as it was
 }
 
@@ -128,7 +102,7 @@ void TestServer::initRefusesADatabaseOfAnotherProgram()
         QVERIFY(db);
         QVERIFY(!db->exec(QStringLiteral("CREATE TABLE T_STATO (COD VARCHAR(10), DES VARCHAR(50))")));
     }
-    const Output o = runInit(home);
+    const test::CliOutput o = runInit(home);
     QCOMPARE(o.code, 1);
     QVERIFY2(o.err.contains(QLatin1String("contiene la tabella T_STATO")), qPrintable(o.err));
     auto db = home.open();

@@ -19,18 +19,6 @@ Columns columnsOf(Database& db)
     return result;
 }
 
-QStringList rows(Database& db, const QString& sql)
-{
-    QStringList result;
-    Query q = db.query(sql);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.columnCount(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        result << cells.join(QLatin1Char('|'));
-    }
-    return result;
-}
 
 // Everything the upgrade steps may change.
 QStringList snapshot(Database& db)
@@ -40,7 +28,7 @@ QStringList snapshot(Database& db)
          {"SELECT * FROM TAB_EXTRA ORDER BY TIPO, COD", "SELECT * FROM T_TRAP ORDER BY COD, DES",
           "SELECT * FROM T_TCOL ORDER BY COD, DES", "SELECT * FROM T_DIVISE ORDER BY COD",
           "SELECT * FROM A_DATIGENERALI ORDER BY CODICE_UNIVOCO"})
-        all << rows(db, QString::fromLatin1(sql));
+        all << test::rows(db, QString::fromLatin1(sql));
     return all;
 }
 
@@ -104,13 +92,13 @@ void TestUpgrades::firstReleaseReachesTheCurrentSchema()
     auto upgraded = old.open();
     auto created = fresh.open();
     QCOMPARE(columnsOf(*upgraded), columnsOf(*created));
-    QCOMPARE(rows(*upgraded,
+    QCOMPARE(test::rows(*upgraded,
                   QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS, DIA_ESITO FROM A_DATIGENERALI ORDER BY 1")),
              QStringList({"R1|20210312|", "R2||"}));
     SettingsStore store(*upgraded);
     for (const char* flag : {"FXD", "AR4", "AR5", "PGO"})
         QVERIFY2(store.isComplete(QString::fromLatin1(flag)), flag);
-    QCOMPARE(rows(*upgraded, QStringLiteral("SELECT COD, DES FROM T_DIVISE ORDER BY COD")),
+    QCOMPARE(test::rows(*upgraded, QStringLiteral("SELECT COD, DES FROM T_DIVISE ORDER BY COD")),
              QStringList({"EUR|EURO", "USD|DOLLARO USA"}));
     if (upgraded->engine() == Engine::Postgres) {
         // The widened description, as a fresh database declares it.
@@ -118,8 +106,8 @@ void TestUpgrades::firstReleaseReachesTheCurrentSchema()
             QStringLiteral("SELECT character_maximum_length FROM information_schema.columns WHERE "
                            "table_schema = current_schema() AND table_name = 'a_operazioni' AND "
                            "column_name = 'descrizione_operazione'");
-        QCOMPARE(rows(*upgraded, width), QStringList({"4000"}));
-        QCOMPARE(rows(*created, width), QStringList({"4000"}));
+        QCOMPARE(test::rows(*upgraded, width), QStringList({"4000"}));
+        QCOMPARE(test::rows(*created, width), QStringList({"4000"}));
     }
 }
 
@@ -138,7 +126,7 @@ void TestUpgrades::settingsStoreWithoutFxdRefillsDtris()
     auto db = home.open();
     QVERIFY(db->hasColumn(QStringLiteral("A_DATIGENERALI"), QStringLiteral("DIA_ANOMALIA")));
     QCOMPARE(
-        rows(*db, QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS, DIA_ESITO FROM A_DATIGENERALI ORDER BY 1")),
+        test::rows(*db, QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS, DIA_ESITO FROM A_DATIGENERALI ORDER BY 1")),
         QStringList({"R1|20200507|", "R2||"}));
     QVERIFY(SettingsStore(*db).isComplete(QStringLiteral("FXD")));
 }
@@ -162,7 +150,7 @@ void TestUpgrades::ar4AddsColumnsAndCodesOnce()
         QVERIFY(db->hasColumn(QStringLiteral("A_DATIGENERALI"), QString::fromLatin1(column)));
     QVERIFY(db->hasColumn(QStringLiteral("B_RAPPORTI"), QStringLiteral("RAP_DES")));
     QVERIFY(db->tableExists(QStringLiteral("BASE_CSR")));
-    QCOMPARE(rows(*db, QStringLiteral("SELECT COD, DES FROM T_TRAP ORDER BY COD")),
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COD, DES FROM T_TRAP ORDER BY COD")),
              QStringList({"22|Partecipazioni", "99|Altro rapporto"}));
     db.reset();
     auto second = start(home);
@@ -180,12 +168,12 @@ void TestUpgrades::linkCodesFollowAtTheNextStart()
     QVERIFY(start(home)->ok); // AR4 inserts code 8 "Altri collegamenti" after the links step
     {
         auto db = home.open();
-        QCOMPARE(rows(*db, QStringLiteral("SELECT COD, DES FROM T_TCOL ORDER BY COD")),
+        QCOMPARE(test::rows(*db, QStringLiteral("SELECT COD, DES FROM T_TCOL ORDER BY COD")),
                  QStringList({"8|Altri collegamenti"}));
     }
     QVERIFY(start(home)->ok);
     auto db = home.open();
-    QCOMPARE(rows(*db, QStringLiteral("SELECT COD, DES FROM T_TCOL ORDER BY CAST(COD AS INTEGER)")),
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COD, DES FROM T_TCOL ORDER BY CAST(COD AS INTEGER)")),
              QStringList({"8|Titolare Effettivo", "9|Destinatario Ordine di Accreditamento",
                           "10|Intermediario Finanziario Estero", "50|Altri Collegamenti"}));
 }
@@ -200,7 +188,7 @@ void TestUpgrades::accountTypeCode23IsReplaced()
     }
     QVERIFY(start(home)->ok);
     auto db = home.open();
-    QStringList codes = rows(*db, QStringLiteral("SELECT COD, DES FROM T_TRAP WHERE COD IN ('23', '99')"));
+    QStringList codes = test::rows(*db, QStringLiteral("SELECT COD, DES FROM T_TRAP WHERE COD IN ('23', '99')"));
     codes.sort(Qt::CaseSensitive); // the database compares without case
     QCOMPARE(codes, QStringList({"99|Altro Rapporto", "99|Altro rapporto"}));
 }
@@ -240,7 +228,7 @@ void TestUpgrades::currencyFile()
     QVERIFY(run->ok);
     QCOMPARE(run->dialogs.texts(), messages);
     auto db = home.open();
-    QCOMPARE(rows(*db, QStringLiteral("SELECT COD, DES FROM T_DIVISE ORDER BY COD")), currencies);
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COD, DES FROM T_DIVISE ORDER BY COD")), currencies);
     QCOMPARE(SettingsStore(*db).isComplete(QStringLiteral("AR5")), messages.isEmpty());
     if (!messages.isEmpty()) {
         db.reset();

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "Cli.h"
+#include "CliRun.h"
 #include "TestHome.h"
 
 using namespace vespo;
@@ -22,14 +22,9 @@ void TestLoadCommand::loadKeepAndReplace()
     const QString request = QStringLiteral(REQUESTS_DIR "/12345678901-00R4M20060000103.xml");
     const QString envelope = QStringLiteral(REQUESTS_DIR "/DATICERT.XML");
     const auto run = [&](const QStringList& args, QString* out) {
-        QString o, e;
-        QTextStream outStream(&o), errStream(&e);
-        const int code =
-            Cli::run(QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("load")} + args,
-                     home.path(), outStream, errStream);
-        outStream.flush();
-        *out = o;
-        return code;
+        const test::CliOutput o = test::runCli(home.path(), QStringList{QStringLiteral("load")} + args);
+        *out = o.out;
+        return o.code;
     };
     QString out;
     QCOMPARE(run({request, envelope}, &out), int(Cli::Failed));

@@ -171,4 +171,17 @@ std::unique_ptr<Database> TestHome::open() const
     return db;
 }
 
+QStringList rows(Database& db, const QString& sql, const QVariantList& params)
+{
+    QStringList result;
+    Query q = db.query(sql, params);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.columnCount(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        result << cells.join(QLatin1Char('|'));
+    }
+    return result;
+}
+
 } // namespace vespo::test

@@ -20,6 +20,9 @@ enum class Backend
     PostgresConnectionString
 };
 
+// The rows of a query, cells joined by '|', Null shown as "<null>".
+QStringList rows(Database& db, const QString& sql, const QVariantList& params = {});
+
 // A temporary program folder: configuration, database and currency file, laid
 // out fresh by the installer or shaped as an earlier version left them. On the
 // server each folder has a database of its own: a login role with a schema of
