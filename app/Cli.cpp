@@ -92,13 +92,20 @@ int list(Startup& startup, const Command& c, QTextStream& out, QTextStream& err)
         err << "Errore nella lettura delle indagini: " << error->describe() << Qt::endl;
         return Cli::Failed;
     }
-    out << result.titles.join(QLatin1Char('\t')) << '\n';
-    for (const QStringList& row : std::as_const(result.rows)) {
+    // The columns the list shows: the "CSR..." ones stay hidden there.
+    QList<int> shown;
+    for (int c = 0; c < result.titles.size(); ++c)
+        if (!result.titles[c].startsWith(QLatin1String("CSR")))
+            shown << c;
+    const auto line = [&](const QStringList& values) {
         QStringList cells;
-        for (const QString& value : row)
-            cells << cell(value);
+        for (int c : std::as_const(shown))
+            cells << cell(values.value(c));
         out << cells.join(QLatin1Char('\t')) << '\n';
-    }
+    };
+    line(result.titles);
+    for (const QStringList& row : std::as_const(result.rows))
+        line(row);
     out.flush();
     return Cli::Ok;
 }

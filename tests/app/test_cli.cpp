@@ -54,17 +54,17 @@ void TestCli::listPrintsTitlesAndRows()
     }
     const test::CliOutput all = test::runCli(home.path(), {QStringLiteral("list")});
     QCOMPARE(all.code, 0);
-    QCOMPARE(all.out, QString("Codice\tCSRCF\tCSR\tCSRD\tTipo\tSoggetto Operazione\tData Ricezione\n"
-                              "99999999999-C\t99999999999\t\t\t1\tALTRO\t15/03/2021\n"
-                              "01234567890-A\t01234567890\t\t\t3\tBIANCHI MARIO\t\n"
-                              "01234567890-B\t01234567890\t\t\t1\tVERDI LUCA\t15/03/2021\n"));
+    QCOMPARE(all.out, QString("Codice\tTipo\tSoggetto Operazione\tData Ricezione\n"
+                              "99999999999-C\t1\tALTRO\t15/03/2021\n"
+                              "01234567890-A\t3\tBIANCHI MARIO\t\n"
+                              "01234567890-B\t1\tVERDI LUCA\t15/03/2021\n"));
 
     const test::CliOutput filtered = test::runCli(home.path(), {QStringLiteral("list"), QStringLiteral("--operatore"), QStringLiteral("99999999999")});
     QCOMPARE(filtered.out.count(QLatin1Char('\n')), 2);
 
     const test::CliOutput answered = test::runCli(home.path(), {QStringLiteral("list"), QStringLiteral("--stato"), QStringLiteral("risposte")});
     QCOMPARE(answered.code, 0);
-    QVERIFY(answered.out.contains(QLatin1String("01234567890-D\t01234567890\t\t\t01/02/2021\t1\tRISPOSTA\t15/03/2021\n")));
+    QVERIFY(answered.out.contains(QLatin1String("01234567890-D\t01/02/2021\t1\tRISPOSTA\t15/03/2021\n")));
 }
 
 void TestCli::listRefusesUnknownState()
