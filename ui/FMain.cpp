@@ -242,8 +242,9 @@ QWidget* FMain::buildRequestPanel()
     connect(m_details, &RequestDetailsPanel::saved, this, &FMain::rebuildList);
     split->addWidget(m_list);
     split->addWidget(m_details);
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    split->setSizes({300, 420});
     layout->addWidget(split, 1);
     return panel;
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "CalendarButton.h"
@@ -58,10 +59,18 @@ RequestDetailsPanel::RequestDetailsPanel(const RunSettings& settings, Database& 
     : QTabWidget(parent), m_settings(settings), m_db(db), m_errors(errors), m_details(db)
 {
     setObjectName(QStringLiteral("RICtab"));
-    addTab(buildGeneralTab(), QStringLiteral("  Dati Generali"));
-    addTab(buildSubjectsTab(), QStringLiteral("  Dettaglio Soggetti"));
-    addTab(buildTransactionsTab(), QStringLiteral("  Dettaglio Operazioni"));
-    addTab(buildOtherTab(), QStringLiteral(" Altre Informazioni"));
+    // Each tab scrolls, so that the request list above keeps its room.
+    const auto scrolling = [this](QWidget* tab) {
+        auto* area = new QScrollArea(this);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(tab);
+        return area;
+    };
+    addTab(scrolling(buildGeneralTab()), QStringLiteral("  Dati Generali"));
+    addTab(scrolling(buildSubjectsTab()), QStringLiteral("  Dettaglio Soggetti"));
+    addTab(scrolling(buildTransactionsTab()), QStringLiteral("  Dettaglio Operazioni"));
+    addTab(scrolling(buildOtherTab()), QStringLiteral(" Altre Informazioni"));
 }
 
 QLineEdit* RequestDetailsPanel::field(const QString& name, QWidget* parent, bool readOnly)
