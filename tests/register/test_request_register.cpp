@@ -227,7 +227,9 @@ void TestRequestRegister::deletionStopsAtNo()
     list()->selectAll();
     m_dialogs.answer(Answer::Yes);
     m_dialogs.answer(Answer::No);
+    m_dialogs.answer(Answer::Yes);
     m_frame->findChild<QAction*>(QStringLiteral("MNU_Del"))->trigger();
+    QCOMPARE(m_dialogs.answers.size(), 1); // No ended the command: the third request was not asked about
     QCOMPARE(m_dialogs.texts(), QStringList({"Sei sicuro di voler eliminare la richiesta numero 01234567890-B ?",
                                              "Sei sicuro di voler eliminare la richiesta numero 01234567890-A ?"}));
     QCOMPARE(m_dialogs.last().title, QString("Conferma eliminazione richiesta"));
