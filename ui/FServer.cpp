@@ -4,8 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
+#include "HelpViewer.h"
 #include "ServerRegistration.h"
 
 namespace vespo {
@@ -56,6 +59,14 @@ FServer::FServer(RunSettings& settings, Dialogs& dialogs, QWidget* parent)
     buttons->addWidget(close);
     layout->addLayout(buttons);
     resize(620, 240);
+
+    // F1: how to create the shared folder on the server.
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] {
+        if (!m_help)
+            m_help = new HelpViewer(QFileInfo(m_settings.helpPath).absolutePath(), this);
+        m_help->showPage(QStringLiteral("cartella-condivisa.html"));
+    });
 }
 
 void FServer::registerName()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include "Dialogs.h"
 #include "RunSettings.h"
@@ -8,6 +9,8 @@
 class QLineEdit;
 
 namespace vespo {
+
+class HelpViewer;
 
 // "Collegamento a Server": asks in server mode for the server that holds the
 // shared attachments folder V2ALLEGATI and records it in the configuration.
@@ -23,6 +26,7 @@ class FServer : public QDialog
     RunSettings& m_settings;
     Dialogs& m_dialogs;
     QLineEdit* m_name;
+    QPointer<HelpViewer> m_help;
 };
 
 } // namespace vespo

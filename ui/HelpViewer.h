@@ -16,11 +16,12 @@ public:
 
     void showContents();
     void showTopic(int topic);
+    // A page of the help folder by its file name.
+    void showPage(const QString& page);
 
     static QString topicPage(int topic);
 
 private:
-    void showPage(const QString& page);
 
     QString m_folder;
     QTextBrowser* m_browser;

@@ -1,4 +1,6 @@
 #include <QtTest>
+
+#include <QTextBrowser>
 #include <QtWidgets>
 
 #include "FAllegati.h"
@@ -232,6 +234,16 @@ void TestAttachmentScreens::serverName()
     QVERIFY(name && name->text().isEmpty());
     grab(screen, QStringLiteral("FServer.png"));
     auto* registerButton = screen.findChild<QPushButton*>("Registra");
+
+    // F1 explains how to create the shared folder.
+    m_settings.helpPath = m_home->file(QStringLiteral("help/html/index.html"));
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QTest::keyClick(&screen, Qt::Key_F1);
+    auto* help = screen.findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+    QVERIFY(help && help->isVisible());
+    QVERIFY(help->source().toString().endsWith(QLatin1String("cartella-condivisa.html")));
+    help->window()->close();
 
     QTest::mouseClick(registerButton, Qt::LeftButton);
     QCOMPARE(m_dialogs.last().text, QStringLiteral("Indicare il nome del Server."));
