@@ -11,12 +11,13 @@
 #   odbc.ini      the data source VESPOV2 (database "vespo"), for ODBCINI=DIR/odbc.ini
 #   env           the variables the tests read, to be sourced before ctest
 # The cluster's data lives in /tmp, where the postgres user can always reach it.
-# Environment: VESPO_PG_PORT (default 55432).
+# Environment: VESPO_PG_PORT (default 25432, below the ephemeral ports, so that a client
+# connecting while the server is down cannot take the port for itself).
 set -euo pipefail
 
 action="${1:?start or stop}"
 dir="$(mkdir -p "${2:?folder}" && cd "$2" && pwd)"
-port="${VESPO_PG_PORT:-55432}"
+port="${VESPO_PG_PORT:-25432}"
 bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 [ -x "$bin/pg_ctl" ] || { echo "PostgreSQL non installato (pacchetto postgresql)" >&2; exit 1; }
 data="/tmp/vespo-pg-$port"
