@@ -7,7 +7,7 @@ namespace vespo {
 // Wires the start-up steps that other subsystems carry out.
 class Bootstrap
 {
-public:
+  public:
     static Startup::Hooks hooks(Dialogs& dialogs);
 };
 

@@ -10,8 +10,8 @@
 #include "ConsoleDialogs.h"
 #include "FileCommands.h"
 #include "Installer.h"
-#include "RequestLoader.h"
 #include "RequestListQuery.h"
+#include "RequestLoader.h"
 #include "Startup.h"
 #include "TextFile.h"
 
@@ -40,7 +40,9 @@ std::optional<RequestState> stateFromText(const QString& text)
 
 QString cell(QString value)
 {
-    return value.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return value.replace(QLatin1Char('\t'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '));
 }
 
 int init(const Command& c, QTextStream& out, QTextStream& err)
@@ -50,7 +52,8 @@ int init(const Command& c, QTextStream& out, QTextStream& err)
     QString done;
     switch (installer.install()) {
     case Installer::Result::AlreadyInstalled:
-        out << "Installazione già presente in " << QDir::toNativeSeparators(c.home) << ": nessuna modifica." << Qt::endl;
+        out << "Installazione già presente in " << QDir::toNativeSeparators(c.home) << ": nessuna modifica."
+            << Qt::endl;
         return Cli::Ok;
     case Installer::Result::Failed:
         err << installer.error() << Qt::endl;
@@ -59,12 +62,14 @@ int init(const Command& c, QTextStream& out, QTextStream& err)
         done = QStringLiteral("Installazione creata in ") + QDir::toNativeSeparators(c.home);
         break;
     case Installer::Result::ServerCreated:
-        done = QStringLiteral("Tabelle create nel database sul server; installazione pronta in ")
-               + QDir::toNativeSeparators(c.home);
+        done = QStringLiteral("Tabelle create nel database sul server; installazione pronta in ") +
+               QDir::toNativeSeparators(c.home);
         break;
     case Installer::Result::ServerExisting:
-        done = QStringLiteral("Database sul server già presente: aggiornato dai passi di avvio; installazione pronta in ")
-               + QDir::toNativeSeparators(c.home);
+        done =
+            QStringLiteral(
+                "Database sul server già presente: aggiornato dai passi di avvio; installazione pronta in ") +
+            QDir::toNativeSeparators(c.home);
         break;
     }
     // The start-up steps bring an existing server database to the current tables.
@@ -148,7 +153,8 @@ QString loadLine(const RequestLoader::FileResult& r)
         line += QStringLiteral("indagine ") + r.key + QStringLiteral(" sostituita");
         break;
     case O::Kept:
-        line += QStringLiteral("indagine ") + r.key + QStringLiteral(" già registrata: mantenuta quella esistente");
+        line += QStringLiteral("indagine ") + r.key +
+                QStringLiteral(" già registrata: mantenuta quella esistente");
         break;
     case O::NotRequest:
         line += QStringLiteral("non è una indagine");
@@ -180,7 +186,8 @@ int load(Startup& startup, const Command& c, ConsoleDialogs& dialogs, QTextStrea
     const bool attachYes = c.parser->isSet(QStringLiteral("allega"));
     const bool attachNo = c.parser->isSet(QStringLiteral("non-allegare"));
     if (c.arguments.isEmpty() || (attachYes && attachNo)) {
-        err << "Uso: vespo --home CARTELLA load [--sostituisci] [--allega|--non-allegare] FILE..." << Qt::endl;
+        err << "Uso: vespo --home CARTELLA load [--sostituisci] [--allega|--non-allegare] FILE..."
+            << Qt::endl;
         return Cli::Usage;
     }
     const RunSettings& settings = startup.settings();
@@ -231,29 +238,31 @@ QString Cli::homeOption(const QStringList& arguments)
 
 QString Cli::usage()
 {
-    return QStringLiteral("Uso: vespo [--home CARTELLA] [COMANDO]\n"
-                          "Senza comando si apre il programma.\n"
-                          "Comandi:\n"
-                          "  init                          crea una nuova installazione nella cartella\n"
-                          "  list [--stato S] [--tutte] [--operatore CF]\n"
-                          "                                elenca le indagini (S: da-rispondere, risposte, chiuse)\n"
-                          "  codici TABELLA FILE           carica una tabella di codici da un file COD;DES\n"
-                          "  load [--sostituisci] [--allega|--non-allegare] FILE...\n"
-                          "                                carica i file di indagine (una riga per file); senza\n"
-                          "                                --sostituisci un'indagine già registrata resta com'è\n");
+    return QStringLiteral(
+        "Uso: vespo [--home CARTELLA] [COMANDO]\n"
+        "Senza comando si apre il programma.\n"
+        "Comandi:\n"
+        "  init                          crea una nuova installazione nella cartella\n"
+        "  list [--stato S] [--tutte] [--operatore CF]\n"
+        "                                elenca le indagini (S: da-rispondere, risposte, chiuse)\n"
+        "  codici TABELLA FILE           carica una tabella di codici da un file COD;DES\n"
+        "  load [--sostituisci] [--allega|--non-allegare] FILE...\n"
+        "                                carica i file di indagine (una riga per file); senza\n"
+        "                                --sostituisci un'indagine già registrata resta com'è\n");
 }
 
 int Cli::run(const QStringList& arguments, const QString& defaultHome, QTextStream& out, QTextStream& err)
 {
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    parser.addOptions({{QStringLiteral("home"), QStringLiteral("Cartella del programma."), QStringLiteral("DIR")},
-                       {QStringLiteral("stato"), QStringLiteral("Elenco da mostrare."), QStringLiteral("STATO")},
-                       {QStringLiteral("tutte"), QStringLiteral("Tutte le indagini, non solo le ultime 200.")},
-                       {QStringLiteral("operatore"), QStringLiteral("Solo un operatore."), QStringLiteral("CF")},
-                       {QStringLiteral("sostituisci"), QStringLiteral("Sostituisce le indagini già registrate.")},
-                       {QStringLiteral("allega"), QStringLiteral("Allega i file alle indagini.")},
-                       {QStringLiteral("non-allegare"), QStringLiteral("Non allega i file alle indagini.")}});
+    parser.addOptions(
+        {{QStringLiteral("home"), QStringLiteral("Cartella del programma."), QStringLiteral("DIR")},
+         {QStringLiteral("stato"), QStringLiteral("Elenco da mostrare."), QStringLiteral("STATO")},
+         {QStringLiteral("tutte"), QStringLiteral("Tutte le indagini, non solo le ultime 200.")},
+         {QStringLiteral("operatore"), QStringLiteral("Solo un operatore."), QStringLiteral("CF")},
+         {QStringLiteral("sostituisci"), QStringLiteral("Sostituisce le indagini già registrate.")},
+         {QStringLiteral("allega"), QStringLiteral("Allega i file alle indagini.")},
+         {QStringLiteral("non-allegare"), QStringLiteral("Non allega i file alle indagini.")}});
     if (!parser.parse(QStringList{QStringLiteral("vespo")} + arguments)) {
         err << parser.errorText() << '\n' << usage() << Qt::flush;
         return Usage;
@@ -263,7 +272,8 @@ int Cli::run(const QStringList& arguments, const QString& defaultHome, QTextStre
         err << usage() << Qt::flush;
         return Usage;
     }
-    Command c{QDir(parser.value(QStringLiteral("home"))).absolutePath(), positional.takeFirst(), positional, &parser};
+    Command c{QDir(parser.value(QStringLiteral("home"))).absolutePath(), positional.takeFirst(), positional,
+              &parser};
     if (!parser.isSet(QStringLiteral("home")))
         c.home = QDir(defaultHome).absolutePath();
 

@@ -6,7 +6,9 @@ namespace {
 
 QString lines(const QString& text)
 {
-    return QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return QString(text)
+        .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 } // namespace
@@ -24,7 +26,10 @@ Answer ConsoleDialogs::question(const QString& text, const QString& title, Butto
     if (buttons == Buttons::Ok)
         answer = Answer::Ok;
     message(text, title, icon);
-    const char* said = answer == Answer::Yes ? "Sì" : answer == Answer::No ? "No" : answer == Answer::Cancel ? "Annulla" : "OK";
+    const char* said = answer == Answer::Yes      ? "Sì"
+                       : answer == Answer::No     ? "No"
+                       : answer == Answer::Cancel ? "Annulla"
+                                                  : "OK";
     m_err << "-> " << QString::fromUtf8(said) << Qt::endl;
     return answer;
 }

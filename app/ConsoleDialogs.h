@@ -11,7 +11,7 @@ namespace vespo {
 // file dialogs are cancelled.
 class ConsoleDialogs : public Dialogs
 {
-public:
+  public:
     explicit ConsoleDialogs(QTextStream& err) : m_err(err) {}
 
     void setAnswer(Answer answer) { m_answer = answer; }
@@ -23,7 +23,7 @@ public:
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
 
-private:
+  private:
     QTextStream& m_err;
     std::optional<Answer> m_answer;
 };

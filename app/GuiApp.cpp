@@ -35,8 +35,8 @@ int GuiApp::run(const QString& home)
 
     const QScreen* screen = QApplication::primaryScreen();
     if (screen && !ScreenCheck::passes(screen->size())) {
-        if (dialogs.question(ScreenCheck::question(), ScreenCheck::title(), Buttons::YesNo, Icon::Warning)
-            == Answer::Yes) {
+        if (dialogs.question(ScreenCheck::question(), ScreenCheck::title(), Buttons::YesNo, Icon::Warning) ==
+            Answer::Yes) {
             ScreenCheck::openDisplaySettings();
             return 0;
         }

@@ -8,7 +8,7 @@ namespace vespo {
 // workspace, the screen check, the help after an upgrade.
 class GuiApp
 {
-public:
+  public:
     static int run(const QString& home);
 };
 

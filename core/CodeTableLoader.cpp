@@ -10,12 +10,12 @@ QStringList CodeTableLoader::loadableTables()
 }
 
 std::optional<CodeTableLoader::Rows> CodeTableLoader::parse(const QString& table, const QString& text,
-                                                           QString* error)
+                                                            QString* error)
 {
     const QString name = table.toUpper();
     if (!loadableTables().contains(name)) {
-        *error = QStringLiteral("Tabella sconosciuta: ") + table + QStringLiteral(". Tabelle ammesse: ")
-                 + loadableTables().join(QStringLiteral(", "));
+        *error = QStringLiteral("Tabella sconosciuta: ") + table + QStringLiteral(". Tabelle ammesse: ") +
+                 loadableTables().join(QStringLiteral(", "));
         return std::nullopt;
     }
     const QList<Column> columns = Schema::table(name).columns;
@@ -24,7 +24,8 @@ std::optional<CodeTableLoader::Rows> CodeTableLoader::parse(const QString& table
         header << c.name;
 
     Rows rows;
-    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    const QStringList lines =
+        QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines[i];
         if (line.trimmed().isEmpty())
@@ -45,7 +46,9 @@ std::optional<CodeTableLoader::Rows> CodeTableLoader::parse(const QString& table
             return bad(QStringLiteral("il primo campo è vuoto"));
         for (qsizetype c = 0; c < columns.size(); ++c)
             if (fields[c].size() > columns[c].width)
-                return bad(QStringLiteral("%1 più lungo di %2 caratteri").arg(columns[c].name).arg(columns[c].width));
+                return bad(QStringLiteral("%1 più lungo di %2 caratteri")
+                               .arg(columns[c].name)
+                               .arg(columns[c].width));
         rows << fields;
     }
     return rows;
@@ -65,8 +68,9 @@ std::optional<DbError> CodeTableLoader::replace(Database& db, const QString& tab
     if (auto error = db.exec(QStringLiteral("DELETE FROM ") + t.name))
         return error;
     QSqlQuery insert(db.handle());
-    if (!insert.prepare(QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                        + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')')))
+    if (!insert.prepare(QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") +
+                        names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                        marks.join(QStringLiteral(", ")) + QLatin1Char(')')))
         return toDbError(insert.lastError());
     for (const QStringList& row : rows) {
         for (qsizetype c = 0; c < row.size(); ++c)

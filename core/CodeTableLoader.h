@@ -14,7 +14,7 @@ namespace vespo {
 // "COMUNE;CAP;PRO"), replacing its rows in one transaction.
 class CodeTableLoader
 {
-public:
+  public:
     using Rows = QList<QStringList>;
 
     // Tables that can be loaded this way.

@@ -38,8 +38,8 @@ QString reorderDate(const QVariant& value);
 QString zeroPad(QString& text, int n);
 
 // Italian number forms.
-QString formatNumber(double value, int decimals);        // 1.234,50
-std::optional<double> parseNumber(const QString& text);   // accepts "1.234,5", "1234,5", "-3"
+QString formatNumber(double value, int decimals);       // 1.234,50
+std::optional<double> parseNumber(const QString& text); // accepts "1.234,5", "1234,5", "-3"
 
 // Date and date/time as stored in an ISO text column ("yyyy-MM-dd HH:mm:ss").
 QString toIsoText(const QDateTime& value);

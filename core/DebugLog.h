@@ -9,7 +9,7 @@ namespace vespo {
 // Passwords never reach it: the PWD part of a connection string is masked.
 class DebugLog
 {
-public:
+  public:
     DebugLog() = default;
     DebugLog(const QString& path, bool enabled) : m_path(path), m_enabled(enabled) {}
 
@@ -22,7 +22,7 @@ public:
 
     static QString maskPasswords(const QString& text);
 
-private:
+  private:
     QString m_path;
     bool m_enabled = false;
 };

@@ -5,15 +5,33 @@
 
 namespace vespo {
 
-enum class Icon { None, Information, Warning, Critical, Question };
-enum class Buttons { Ok, YesNo, YesNoCancel };
-enum class Answer { Ok, Yes, No, Cancel };
+enum class Icon
+{
+    None,
+    Information,
+    Warning,
+    Critical,
+    Question
+};
+enum class Buttons
+{
+    Ok,
+    YesNo,
+    YesNoCancel
+};
+enum class Answer
+{
+    Ok,
+    Yes,
+    No,
+    Cancel
+};
 
 // Every message box, question and file or folder dialog goes through this
 // interface, so services never open a window and tests answer it with a script.
 class Dialogs
 {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     virtual void message(const QString& text, const QString& title = {}, Icon icon = Icon::None) = 0;

@@ -16,7 +16,7 @@ namespace vespo {
 // 300-character connection string cannot be read with it.
 class IniFile
 {
-public:
+  public:
     IniFile() = default;
     explicit IniFile(const QString& path);
 
@@ -28,7 +28,7 @@ public:
 
     static IniFile fromText(const QString& text);
 
-private:
+  private:
     void parse(const QString& text);
 
     bool m_exists = false;

@@ -5,8 +5,18 @@
 
 namespace vespo {
 
-enum class DbMode { Local, ServerDsn, ServerConnectionString };
-enum class RequestState { ToAnswer, Answered, Closed };
+enum class DbMode
+{
+    Local,
+    ServerDsn,
+    ServerConnectionString
+};
+enum class RequestState
+{
+    ToAnswer,
+    Answered,
+    Closed
+};
 
 // How a file is attached to its request: "S" always, "C" ask, "M" never.
 struct AttachmentPolicy
@@ -45,8 +55,8 @@ struct Configuration
 // instance for the whole run, handed down to the services.
 struct RunSettings
 {
-    QString home;             // program folder
-    QString databasePath;     // local database file
+    QString home;         // program folder
+    QString databasePath; // local database file
     QString helpPath;
     QString configPath;
     Configuration config;
@@ -56,7 +66,7 @@ struct RunSettings
     QString releaseText;
     bool correctedDates = false;
     QString attachmentsFolder;
-    QString startDate;        // "dd/mm/yyyy"
+    QString startDate; // "dd/mm/yyyy"
     AttachmentPolicy policy;
     bool policyFirstRun = false; // no stored policy yet: the policy screen opens
     bool ar4Ran = false;         // the help opens at topic 100 after this upgrade

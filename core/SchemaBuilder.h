@@ -11,12 +11,12 @@ namespace vespo {
 // (for tests of the upgrade steps) as an earlier version left them.
 class SchemaBuilder
 {
-public:
+  public:
     explicit SchemaBuilder(Database& db) : m_db(db) {}
 
     std::optional<DbError> create(SchemaStage stage = SchemaStage::Current);
 
-private:
+  private:
     Database& m_db;
 };
 

@@ -15,7 +15,7 @@ namespace vespo {
 // once are guarded by "CFG" flags in the settings store.
 class SchemaUpgrader
 {
-public:
+  public:
     struct Outcome
     {
         std::optional<DbError> fatal; // a failure that stops start-up
@@ -35,7 +35,7 @@ public:
     void maintainAccountTypeCodes();
     void widenTransactionNumbers();
 
-private:
+  private:
     std::optional<DbError> addMissingColumns(const QString& table, const QStringList& columns);
     std::optional<DbError> fillReceiptColumns();
     void reportStepError(const QString& step, const QString& number, const QString& text);

@@ -12,7 +12,7 @@ namespace vespo {
 // policy, financial operators and the other small values the program keeps.
 class SettingsStore
 {
-public:
+  public:
     explicit SettingsStore(Database& db) : m_db(db) {}
 
     // The value of the first matching row; Null and a missing row read as empty text.
@@ -26,7 +26,7 @@ public:
     static QString cfg() { return QStringLiteral("CFG"); }
     static QString completed() { return QStringLiteral("completo"); }
 
-private:
+  private:
     Database& m_db;
 };
 

@@ -11,7 +11,7 @@ namespace vespo {
 // (a BOM is dropped), otherwise the Windows-1252 code page.
 class TextFile
 {
-public:
+  public:
     static std::optional<QString> read(const QString& path);
     static QString decode(const QByteArray& bytes);
     static QByteArray encode1252(const QString& text);

@@ -10,7 +10,7 @@ namespace vespo {
 // configuration templates, help pages).
 class DataFiles
 {
-public:
+  public:
     static QByteArray read(const QString& relativePath);
     // Every shipped file below a folder, as paths relative to the data root.
     static QStringList list(const QString& folder);

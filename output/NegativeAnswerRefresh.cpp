@@ -19,8 +19,8 @@ struct Row
 // "col = ?" that also matches Null: binds the value and a Null flag.
 QString sameAs(const Database& db, const QString& column)
 {
-    return QStringLiteral("(") + column + QStringLiteral("=? OR (") + db.dialect().isNull(column)
-           + QStringLiteral(" AND 1=?))");
+    return QStringLiteral("(") + column + QStringLiteral("=? OR (") + db.dialect().isNull(column) +
+           QStringLiteral(" AND 1=?))");
 }
 
 void bindSame(QVariantList& params, const QVariant& value)
@@ -32,19 +32,21 @@ void bindSame(QVariantList& params, const QVariant& value)
 
 std::optional<DbError> NegativeAnswerRefresh::run(int* changed)
 {
-    Query q = m_db.query(QStringLiteral("SELECT CODICE_UNIVOCO, DATA_RISPOSTA, ESISTONO_RAPPORTI, ESISTONO_OEXTRA, "
-                                        "DTRIS, DIA_ESITO FROM A_DATIGENERALI"));
+    Query q =
+        m_db.query(QStringLiteral("SELECT CODICE_UNIVOCO, DATA_RISPOSTA, ESISTONO_RAPPORTI, ESISTONO_OEXTRA, "
+                                  "DTRIS, DIA_ESITO FROM A_DATIGENERALI"));
     if (!q.ok())
         return q.error();
     QList<Row> rows;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
 
-    const QString update = QStringLiteral("UPDATE A_DATIGENERALI SET DATA_RISPOSTA=?, DTRIS=?, DIA_ESITO=? WHERE "
-                                          "CODICE_UNIVOCO=? AND ")
-                           + sameAs(m_db, QStringLiteral("DATA_RISPOSTA")) + QStringLiteral(" AND ")
-                           + sameAs(m_db, QStringLiteral("ESISTONO_RAPPORTI")) + QStringLiteral(" AND ")
-                           + sameAs(m_db, QStringLiteral("ESISTONO_OEXTRA"));
+    const QString update =
+        QStringLiteral("UPDATE A_DATIGENERALI SET DATA_RISPOSTA=?, DTRIS=?, DIA_ESITO=? WHERE "
+                       "CODICE_UNIVOCO=? AND ") +
+        sameAs(m_db, QStringLiteral("DATA_RISPOSTA")) + QStringLiteral(" AND ") +
+        sameAs(m_db, QStringLiteral("ESISTONO_RAPPORTI")) + QStringLiteral(" AND ") +
+        sameAs(m_db, QStringLiteral("ESISTONO_OEXTRA"));
     int count = 0;
     Transaction transaction(m_db);
     if (transaction.error())
@@ -58,15 +60,15 @@ std::optional<DbError> NegativeAnswerRefresh::run(int* changed)
             answer = QVariant();
         } else {
             QString text = answer.toString();
-            if (text.trimmed().size() <= 10 && row.accounts.toString() == QLatin1String("0")
-                && row.offAccount.toString() == QLatin1String("0"))
+            if (text.trimmed().size() <= 10 && row.accounts.toString() == QLatin1String("0") &&
+                row.offAccount.toString() == QLatin1String("0"))
                 text += QStringLiteral(" (Negativa)");
             answer = text;
             dtris = conv::reorderDate(text);
         }
         const QString outcome = conv::nullToEmpty(row.outcome).toString();
-        if (answer == row.answer && answer.isNull() == row.answer.isNull() && !row.dtris.isNull()
-            && row.dtris.toString() == dtris && !row.outcome.isNull())
+        if (answer == row.answer && answer.isNull() == row.answer.isNull() && !row.dtris.isNull() &&
+            row.dtris.toString() == dtris && !row.outcome.isNull())
             continue;
         QVariantList params{answer, dtris, outcome, row.code};
         bindSame(params, row.answer);

@@ -12,7 +12,7 @@ namespace vespo {
 // blank answer date becomes Null and no outcome stays Null.
 class NegativeAnswerRefresh
 {
-public:
+  public:
     explicit NegativeAnswerRefresh(Database& db) : m_db(db) {}
 
     // The number of rows changed, or the database error (nothing is changed then).
@@ -20,7 +20,7 @@ public:
 
     static QString message() { return QStringLiteral("Indagini con risposta NEGATIVA aggiornate."); }
 
-private:
+  private:
     Database& m_db;
 };
 

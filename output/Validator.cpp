@@ -29,10 +29,12 @@ bool Validator::installed() const
 
 QString Validator::notInstalledMessage()
 {
-    return QString(21, QLatin1Char(' ')) + QStringLiteral("Il Validatore dell'Agenzia delle entrate non risulta installato in C: ")
-           + QStringLiteral("\r \r")
-           + QStringLiteral("Scaricare il programma di installazione \"VALIDATORE XML\" dall'area download del sito "
-                            "del distributore e installarlo nella cartella del validatore.");
+    return QString(21, QLatin1Char(' ')) +
+           QStringLiteral("Il Validatore dell'Agenzia delle entrate non risulta installato in C: ") +
+           QStringLiteral("\r \r") +
+           QStringLiteral(
+               "Scaricare il programma di installazione \"VALIDATORE XML\" dall'area download del sito "
+               "del distributore e installarlo nella cartella del validatore.");
 }
 
 } // namespace vespo

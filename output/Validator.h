@@ -10,7 +10,7 @@ namespace vespo {
 // the launcher "lanciovalidatore.bat" in the program folder.
 class Validator
 {
-public:
+  public:
     Validator(const QString& home, const QString& configPath);
 
     const QString& folder() const { return m_folder; }
@@ -22,7 +22,7 @@ public:
     static QString notInstalledMessage();
     static QString notInstalledTitle() { return QStringLiteral(" Validatore Agenzia Delle Entrate"); }
 
-private:
+  private:
     QString m_folder;
     QString m_launcher;
 };

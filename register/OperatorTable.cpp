@@ -7,9 +7,9 @@ namespace vespo {
 QString OperatorTable::listQuery() const
 {
     const Dialect& d = m_db.dialect();
-    return QStringLiteral("SELECT COD AS ") + d.quoteIdentifier(QStringLiteral("Codice Fiscale")) + QStringLiteral(", DES AS ")
-           + d.quoteIdentifier(QStringLiteral("Ragione Sociale"))
-           + QStringLiteral(" FROM TAB_EXTRA WHERE TIPO=? ORDER BY TAB_EXTRA.DES");
+    return QStringLiteral("SELECT COD AS ") + d.quoteIdentifier(QStringLiteral("Codice Fiscale")) +
+           QStringLiteral(", DES AS ") + d.quoteIdentifier(QStringLiteral("Ragione Sociale")) +
+           QStringLiteral(" FROM TAB_EXTRA WHERE TIPO=? ORDER BY TAB_EXTRA.DES");
 }
 
 std::optional<DbError> OperatorTable::save(QString& code, QString& name)

@@ -12,7 +12,7 @@ namespace vespo {
 // store, code = fiscal code or VAT number, description = company name.
 class OperatorTable
 {
-public:
+  public:
     explicit OperatorTable(Database& db) : m_db(db) {}
 
     // The list's query: columns "Codice Fiscale" and "Ragione Sociale", by company name.
@@ -26,7 +26,7 @@ public:
 
     static QString type() { return QStringLiteral("CDF"); }
 
-private:
+  private:
     Database& m_db;
 };
 

@@ -8,19 +8,19 @@ RequestDeletion::Outcome RequestDeletion::deleteSelected(const QStringList& code
 {
     for (const QString& code : codes) {
         if (code.isEmpty()) {
-            m_dialogs.message(QStringLiteral("Selezionare una richiesta"), QStringLiteral("Indagine non selezionata"),
-                              Icon::Information);
+            m_dialogs.message(QStringLiteral("Selezionare una richiesta"),
+                              QStringLiteral("Indagine non selezionata"), Icon::Information);
             return Outcome::Stopped;
         }
-        const Answer answer =
-            m_dialogs.question(QStringLiteral("Sei sicuro di voler eliminare la richiesta numero ") + code
-                                   + QStringLiteral(" ?"),
-                               QStringLiteral("Conferma eliminazione richiesta"), Buttons::YesNo, Icon::Question);
+        const Answer answer = m_dialogs.question(
+            QStringLiteral("Sei sicuro di voler eliminare la richiesta numero ") + code +
+                QStringLiteral(" ?"),
+            QStringLiteral("Conferma eliminazione richiesta"), Buttons::YesNo, Icon::Question);
         if (answer != Answer::Yes)
             return Outcome::Stopped;
         if (auto error = deleteRequest(m_db, code)) {
-            m_dialogs.message(QStringLiteral("Errore nell'eliminazione della richiesta ") + code
-                                  + QStringLiteral(": ") + error->describe(),
+            m_dialogs.message(QStringLiteral("Errore nell'eliminazione della richiesta ") + code +
+                                  QStringLiteral(": ") + error->describe(),
                               programTitle(), Icon::Critical);
             return Outcome::Failed;
         }
@@ -49,8 +49,8 @@ std::optional<DbError> RequestDeletion::deleteRequest(Database& db, const QStrin
 std::optional<DbError> RequestDeletion::deleteRows(Database& db, const QString& code)
 {
     for (const QString& table : Schema::requestTables())
-        if (auto error = db.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE CODICE_UNIVOCO=?"),
-                                 {code}))
+        if (auto error = db.exec(
+                QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE CODICE_UNIVOCO=?"), {code}))
             return error;
     return std::nullopt;
 }

@@ -13,8 +13,13 @@ namespace vespo {
 // answer tables. The attachments folder of a request stays on disk.
 class RequestDeletion
 {
-public:
-    enum class Outcome { Done, Stopped, Failed };
+  public:
+    enum class Outcome
+    {
+        Done,
+        Stopped,
+        Failed
+    };
 
     RequestDeletion(Database& db, Dialogs& dialogs) : m_db(db), m_dialogs(dialogs) {}
 
@@ -31,7 +36,7 @@ public:
     // stored request only together with storing the new one).
     static std::optional<DbError> deleteRows(Database& db, const QString& code);
 
-private:
+  private:
     Database& m_db;
     Dialogs& m_dialogs;
 };

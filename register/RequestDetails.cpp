@@ -36,10 +36,12 @@ RequestDetails::General RequestDetails::general(const QString& code) const
     return g;
 }
 
-QHash<QString, QString> RequestDetails::subject(const QString& code, const QString& cf, const QString& piva) const
+QHash<QString, QString> RequestDetails::subject(const QString& code, const QString& cf,
+                                                const QString& piva) const
 {
-    Query q = m_db.query(QStringLiteral("SELECT * FROM A_SOGGETTI WHERE CODICE_UNIVOCO=? AND CF=? AND PIVA=?"),
-                         {code, cf, piva});
+    Query q =
+        m_db.query(QStringLiteral("SELECT * FROM A_SOGGETTI WHERE CODICE_UNIVOCO=? AND CF=? AND PIVA=?"),
+                   {code, cf, piva});
     if (!q.ok() || !q.next())
         return {};
     return rowAsTexts(q);
@@ -47,8 +49,9 @@ QHash<QString, QString> RequestDetails::subject(const QString& code, const QStri
 
 QHash<QString, QString> RequestDetails::transaction(const QString& code, const QString& kind) const
 {
-    Query q = m_db.query(QStringLiteral("SELECT * FROM A_OPERAZIONI WHERE CODICE_UNIVOCO=? AND CODICE_INDAGINE=?"),
-                         {code, kind});
+    Query q =
+        m_db.query(QStringLiteral("SELECT * FROM A_OPERAZIONI WHERE CODICE_UNIVOCO=? AND CODICE_INDAGINE=?"),
+                   {code, kind});
     if (!q.ok() || !q.next())
         return {};
     return rowAsTexts(q);
@@ -56,23 +59,26 @@ QHash<QString, QString> RequestDetails::transaction(const QString& code, const Q
 
 QString RequestDetails::subjectsQuery()
 {
-    return QStringLiteral("SELECT A_SOGGETTI.TIPO AS TP, A_SOGGETTI.CF AS Codice_Fiscale, A_SOGGETTI.PIVA AS P_Iva, "
-                          "A_SOGGETTI.DENOMINAZIONEPNF AS Denominazione, A_SOGGETTI.COGNOME AS Cognome "
-                          "FROM A_SOGGETTI WHERE CODICE_UNIVOCO=?");
+    return QStringLiteral(
+        "SELECT A_SOGGETTI.TIPO AS TP, A_SOGGETTI.CF AS Codice_Fiscale, A_SOGGETTI.PIVA AS P_Iva, "
+        "A_SOGGETTI.DENOMINAZIONEPNF AS Denominazione, A_SOGGETTI.COGNOME AS Cognome "
+        "FROM A_SOGGETTI WHERE CODICE_UNIVOCO=?");
 }
 
 QString RequestDetails::transactionsQuery()
 {
-    return QStringLiteral("SELECT A_OPERAZIONI.CODICE_INDAGINE AS Mov, A_OPERAZIONI.DATA_REGISTRAZIONE AS Registrazione, "
-                          "A_OPERAZIONI.DATA_VALUTA AS Valuta, A_OPERAZIONI.SEGNO AS S, A_OPERAZIONI.IMPORTO AS Importo, "
-                          "A_OPERAZIONI.DESCRIZIONE_OPERAZIONE AS Descrizione FROM A_OPERAZIONI WHERE CODICE_UNIVOCO=?");
+    return QStringLiteral(
+        "SELECT A_OPERAZIONI.CODICE_INDAGINE AS Mov, A_OPERAZIONI.DATA_REGISTRAZIONE AS Registrazione, "
+        "A_OPERAZIONI.DATA_VALUTA AS Valuta, A_OPERAZIONI.SEGNO AS S, A_OPERAZIONI.IMPORTO AS Importo, "
+        "A_OPERAZIONI.DESCRIZIONE_OPERAZIONE AS Descrizione FROM A_OPERAZIONI WHERE CODICE_UNIVOCO=?");
 }
 
 std::optional<DbError> RequestDetails::save(const QString& code, const QString& ente, const QString& pec,
                                             const QString& person, const QString& notes,
                                             const std::optional<QDateTime>& received, bool* found)
 {
-    QString sql = QStringLiteral("UPDATE A_DATIGENERALI SET ENTE=?, INDAGINE_PEC=?, INDAGINE_RESPONSABILE=?, ANNOTAZIONI=?");
+    QString sql = QStringLiteral(
+        "UPDATE A_DATIGENERALI SET ENTE=?, INDAGINE_PEC=?, INDAGINE_RESPONSABILE=?, ANNOTAZIONI=?");
     QVariantList params{ente, pec, person, notes};
     if (received) {
         sql += QStringLiteral(", INDAGINE_DATARIC=?");

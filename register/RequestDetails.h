@@ -16,7 +16,7 @@ namespace vespo {
 // notes, the answering body).
 class RequestDetails
 {
-public:
+  public:
     struct General
     {
         bool found = false;
@@ -52,7 +52,7 @@ public:
     static QString slashed(const QString& ddmmyyyy);
     static QString zeroDateText() { return QStringLiteral("0.00.00"); }
 
-private:
+  private:
     Database& m_db;
 };
 

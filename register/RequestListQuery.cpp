@@ -55,8 +55,8 @@ RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, cons
 {
     QStringList columns;
     for (const ListColumn& c : columnsOf(state.current))
-        columns << QStringLiteral("A_DATIGENERALI.") + QString::fromLatin1(c.column) + QStringLiteral(" AS ")
-                       + dialect.quoteIdentifier(QString::fromLatin1(c.title));
+        columns << QStringLiteral("A_DATIGENERALI.") + QString::fromLatin1(c.column) +
+                       QStringLiteral(" AS ") + dialect.quoteIdentifier(QString::fromLatin1(c.title));
 
     const QString answer = QStringLiteral("DATA_RISPOSTA");
     QString where;
@@ -78,9 +78,9 @@ RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, cons
         where += QStringLiteral(" AND CF_OPERATORE_FINANZIARIO=?");
         statement.params << state.operatorCode;
     }
-    statement.sql = dialect.selectTop(state.rowLimit, columns.join(QStringLiteral(", "))
-                                                          + QStringLiteral(" FROM A_DATIGENERALI WHERE ") + where
-                                                          + order);
+    statement.sql =
+        dialect.selectTop(state.rowLimit, columns.join(QStringLiteral(", ")) +
+                                              QStringLiteral(" FROM A_DATIGENERALI WHERE ") + where + order);
     return statement;
 }
 
@@ -124,7 +124,8 @@ std::optional<DbError> RequestListQuery::run(const Database& db, const ListState
         row.reserve(count);
         for (int i = 0; i < count; ++i) {
             const QVariant value = q.value(i);
-            row << (isDateTimeColumn(result->titles[i]) ? conv::toText(conv::toDate(value)) : conv::toText(value));
+            row << (isDateTimeColumn(result->titles[i]) ? conv::toText(conv::toDate(value))
+                                                        : conv::toText(value));
         }
         result->rows << row;
     }

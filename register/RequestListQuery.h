@@ -14,7 +14,7 @@ namespace vespo {
 // state's filter, the optional operator filter, the order and the row limit.
 class RequestListQuery
 {
-public:
+  public:
     struct Statement
     {
         QString sql;

@@ -12,11 +12,11 @@ namespace vespo {
 // attachments are. Rewritten at every start.
 class SharedDataFolder
 {
-public:
+  public:
     // Environment values are passed in, so tests need not change the process environment.
     SharedDataFolder(QString publicFolder, QString programData);
 
-    QString folder() const;              // empty when PUBLIC is not set
+    QString folder() const; // empty when PUBLIC is not set
     QString handOffFile(const RunSettings& settings) const;
 
     // Migrates the old shared folder and writes the hand-off file; returns an error text or empty.
@@ -27,7 +27,7 @@ public:
 
     static SharedDataFolder fromEnvironment();
 
-private:
+  private:
     QString m_public;
     QString m_programData;
 };

@@ -16,9 +16,9 @@
 #include "FMain.h"
 #include "FRicAllegati.h"
 #include "HelpViewer.h"
+#include "NegativeAnswerRefresh.h"
 #include "RequestDetailsPanel.h"
 #include "RequestLoading.h"
-#include "NegativeAnswerRefresh.h"
 #include "Validator.h"
 
 namespace vespo {
@@ -29,15 +29,24 @@ namespace {
 QIcon picture(const char* key)
 {
     static const QHash<QString, QStyle::StandardPixmap> pixmaps{
-        {QStringLiteral("s_Key28"), QStyle::SP_FileDialogNewFolder}, {QStringLiteral("s_Key10"), QStyle::SP_DialogApplyButton},
-        {QStringLiteral("s_Key4"), QStyle::SP_FileDialogDetailedView}, {QStringLiteral("s_Key26"), QStyle::SP_TrashIcon},
-        {QStringLiteral("s_Key15"), QStyle::SP_DialogSaveButton},     {QStringLiteral("s_Key16"), QStyle::SP_BrowserReload},
-        {QStringLiteral("s_Key2"), QStyle::SP_DialogYesButton},       {QStringLiteral("s_Key17"), QStyle::SP_DialogNoButton},
-        {QStringLiteral("s_Key13"), QStyle::SP_FileDialogContentsView}, {QStringLiteral("s_Key9"), QStyle::SP_BrowserReload},
-        {QStringLiteral("s_Key1"), QStyle::SP_FileDialogInfoView},   {QStringLiteral("s_Key6"), QStyle::SP_DirOpenIcon},
-        {QStringLiteral("s_Key23"), QStyle::SP_DialogCloseButton},   {QStringLiteral("s_Key12"), QStyle::SP_DialogHelpButton},
-        {QStringLiteral("s_Key18"), QStyle::SP_MessageBoxInformation}, {QStringLiteral("s_Key27"), QStyle::SP_DialogResetButton},
-        {QStringLiteral("kxml"), QStyle::SP_FileIcon},               {QStringLiteral("el"), QStyle::SP_FileDialogListView}};
+        {QStringLiteral("s_Key28"), QStyle::SP_FileDialogNewFolder},
+        {QStringLiteral("s_Key10"), QStyle::SP_DialogApplyButton},
+        {QStringLiteral("s_Key4"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("s_Key26"), QStyle::SP_TrashIcon},
+        {QStringLiteral("s_Key15"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("s_Key16"), QStyle::SP_BrowserReload},
+        {QStringLiteral("s_Key2"), QStyle::SP_DialogYesButton},
+        {QStringLiteral("s_Key17"), QStyle::SP_DialogNoButton},
+        {QStringLiteral("s_Key13"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("s_Key9"), QStyle::SP_BrowserReload},
+        {QStringLiteral("s_Key1"), QStyle::SP_FileDialogInfoView},
+        {QStringLiteral("s_Key6"), QStyle::SP_DirOpenIcon},
+        {QStringLiteral("s_Key23"), QStyle::SP_DialogCloseButton},
+        {QStringLiteral("s_Key12"), QStyle::SP_DialogHelpButton},
+        {QStringLiteral("s_Key18"), QStyle::SP_MessageBoxInformation},
+        {QStringLiteral("s_Key27"), QStyle::SP_DialogResetButton},
+        {QStringLiteral("kxml"), QStyle::SP_FileIcon},
+        {QStringLiteral("el"), QStyle::SP_FileDialogListView}};
     const auto it = pixmaps.find(QString::fromLatin1(key));
     return it == pixmaps.end() ? QIcon() : QApplication::style()->standardIcon(*it);
 }
@@ -83,14 +92,16 @@ void FMDI::setCommand(const QString& entryName, std::function<void()> command)
         action->setEnabled(true);
 }
 
-QAction* FMDI::entry(QMenu* menu, const char* name, const QString& caption, const char* pictureKey, bool requestCommand)
+QAction* FMDI::entry(QMenu* menu, const char* name, const QString& caption, const char* pictureKey,
+                     bool requestCommand)
 {
     const QString entryName = QString::fromLatin1(name);
     QAction* action = menu->addAction(picture(pictureKey), caption);
     action->setObjectName(entryName);
     // Commands whose screens are not in this version stay disabled.
     action->setEnabled(m_commands.contains(entryName));
-    connect(action, &QAction::triggered, this, [this, entryName, requestCommand] { run(entryName, requestCommand); });
+    connect(action, &QAction::triggered, this,
+            [this, entryName, requestCommand] { run(entryName, requestCommand); });
     m_actions[entryName] << action;
     return action;
 }
@@ -107,9 +118,12 @@ void FMDI::buildMenus()
     entry(functions, "Salva", QStringLiteral("Crea BackUp Archivi"), "s_Key15", false);
     entry(functions, "Ripristino", QStringLiteral("Ripristina Archivi"), "s_Key16", false);
     functions->addSeparator();
-    entry(functions, "SELTUTTE", QStringLiteral("Seleziona TUTTE le indagini in elenco come NEGATIVE"), "s_Key2", false);
-    entry(functions, "RISN", QStringLiteral("Crea Risposte Negative per tutte le indagini selezionate"), "s_Key17", false);
-    entry(functions, "VALIDA", QStringLiteral("Lancia il Validatore dell'Agenzia delle Entrate "), "s_Key13", false);
+    entry(functions, "SELTUTTE", QStringLiteral("Seleziona TUTTE le indagini in elenco come NEGATIVE"),
+          "s_Key2", false);
+    entry(functions, "RISN", QStringLiteral("Crea Risposte Negative per tutte le indagini selezionate"),
+          "s_Key17", false);
+    entry(functions, "VALIDA", QStringLiteral("Lancia il Validatore dell'Agenzia delle Entrate "), "s_Key13",
+          false);
     entry(functions, "Agg_Ris", QStringLiteral("Aggiorna Risposte Negative"), "s_Key9", false);
     functions->addSeparator();
     entry(functions, "C_EXTRA", QStringLiteral("Configura Controllo Anagrafiche TARSEL"), "s_Key1", false);
@@ -158,7 +172,8 @@ void FMDI::buildToolbar()
         {"Elimina", "MNU_Del", "Elimina Indagine selezionata", "s_Key26", true},
         {"El. Completo", "ElCompleto", "Visualizza Elenco Completo", "el", true},
         {"Sel. TUTTE", "SELTUTTE", "Seleziona TUTTE le indagini come NEGATIVE ", "s_Key2", true},
-        {"R.N. Multiple", "RISN", "Crea Ris. Negative per le indagini con il bollino rosso", "s_Key17", false},
+        {"R.N. Multiple", "RISN", "Crea Ris. Negative per le indagini con il bollino rosso", "s_Key17",
+         false},
         {"Validatore", "VALIDA", "Lancia il validatore dell'Agenzia delle Entrate", "s_Key13", false},
         {"Allegati", "ALLEGATI", "", "s_Key6", false},
         {"Esci", "MNU_Esc", "Termine del programma", "s_Key23", false}};
@@ -177,7 +192,8 @@ void FMDI::buildToolbar()
         action->setEnabled(m_commands.contains(entryName));
         const int at = position;
         const bool request = b.requestCommand;
-        connect(action, &QAction::triggered, this, [this, at, entryName, request] { runToolbarButton(at, entryName, request); });
+        connect(action, &QAction::triggered, this,
+                [this, at, entryName, request] { runToolbarButton(at, entryName, request); });
         m_actions[entryName] << action;
     }
 }
@@ -195,8 +211,8 @@ void FMDI::runToolbarButton(int position, const QString& entryName, bool request
     try {
         run(entryName, requestCommand);
     } catch (const std::exception& error) {
-        m_dialogs.message(QStringLiteral("Errore ToolBox - Bottone: ") + QString::number(position)
-                              + QStringLiteral(" Err: 0 ") + QString::fromLocal8Bit(error.what()),
+        m_dialogs.message(QStringLiteral("Errore ToolBox - Bottone: ") + QString::number(position) +
+                              QStringLiteral(" Err: 0 ") + QString::fromLocal8Bit(error.what()),
                           programTitle(), Icon::None);
     }
 }
@@ -234,7 +250,8 @@ void FMDI::launchValidator()
 void FMDI::refreshNegativeAnswers()
 {
     if (auto error = NegativeAnswerRefresh(m_db).run()) {
-        m_dialogs.message(QStringLiteral("Errore nell'aggiornamento delle risposte negative: ") + error->describe(),
+        m_dialogs.message(QStringLiteral("Errore nell'aggiornamento delle risposte negative: ") +
+                              error->describe(),
                           programTitle(), Icon::Critical);
         return;
     }
@@ -254,9 +271,9 @@ void FMDI::showAttachments()
 
 void FMDI::showContacts()
 {
-    m_dialogs.message(QStringLiteral("VESPO V2 - Gestione delle Indagini Finanziarie\r") + m_settings.releaseText
-                          + QLatin1Char('\r') + m_settings.modeText
-                          + QStringLiteral("\r\rPer assistenza rivolgersi al distributore del programma."),
+    m_dialogs.message(QStringLiteral("VESPO V2 - Gestione delle Indagini Finanziarie\r") +
+                          m_settings.releaseText + QLatin1Char('\r') + m_settings.modeText +
+                          QStringLiteral("\r\rPer assistenza rivolgersi al distributore del programma."),
                       QStringLiteral("Contatti e Versione"), Icon::Information);
 }
 

@@ -24,7 +24,7 @@ class HelpViewer;
 class FMDI : public QMainWindow
 {
     Q_OBJECT
-public:
+  public:
     FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* parent = nullptr);
 
     FMain* workspace() const { return m_main; }
@@ -39,8 +39,9 @@ public:
     void launchValidator();
     void refreshNegativeAnswers();
 
-private:
-    QAction* entry(QMenu* menu, const char* name, const QString& caption, const char* picture, bool requestCommand);
+  private:
+    QAction* entry(QMenu* menu, const char* name, const QString& caption, const char* picture,
+                   bool requestCommand);
     void buildMenus();
     void buildToolbar();
     void run(const QString& entryName, bool requestCommand);

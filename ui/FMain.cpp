@@ -62,7 +62,8 @@ QSet<QString> requestsWithAttachments(const QString& attachmentsFolder)
         return codes;
     const QString prefix = QStringLiteral("INDAGINE_");
     const QDir root(attachmentsFolder);
-    for (const QString& folder : root.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& folder :
+         root.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         QDirIterator files(root.filePath(folder), QDir::Files | QDir::Hidden);
         if (files.hasNext())
             codes.insert(folder.mid(prefix.size()));
@@ -123,7 +124,8 @@ QWidget* FMain::buildWelcomePanel()
     auto* layout = new QVBoxLayout(panel);
     layout->addStretch(2);
     layout->addWidget(label(panel, "Titolo", QStringLiteral("VESPO V2"), 32, true));
-    layout->addWidget(label(panel, "Sottotitolo", QStringLiteral("Gestione delle Indagini Finanziarie"), 16, false));
+    layout->addWidget(
+        label(panel, "Sottotitolo", QStringLiteral("Gestione delle Indagini Finanziarie"), 16, false));
     layout->addSpacing(24);
     layout->addWidget(label(panel, "DesRel", m_settings.releaseText, 11, false));
     layout->addWidget(label(panel, "Versione", m_settings.modeText, 11, true));
@@ -313,22 +315,24 @@ void FMain::rebuildList()
 
     const QSet<QString> attached = requestsWithAttachments(m_settings.attachmentsFolder);
     m_list->rowIcon = [attached](const GridModel& model, int row) {
-        return attached.contains(model.text(row, model.columnOf(QStringLiteral("Codice")))) ? QStringLiteral("AL")
-                                                                                            : QString();
+        return attached.contains(model.text(row, model.columnOf(QStringLiteral("Codice"))))
+                   ? QStringLiteral("AL")
+                   : QString();
     };
     const auto statement = RequestListQuery::build(m_db.dialect(), state);
     GridModel::Options options;
     options.dateCompanions = true;
     if (auto error = m_list->fill(m_db, statement.sql, statement.params, options))
-        m_dialogs.message(QStringLiteral("Errore nella lettura delle indagini: ") + error->describe(), programTitle(),
-                          Icon::Critical);
+        m_dialogs.message(QStringLiteral("Errore nella lettura delle indagini: ") + error->describe(),
+                          programTitle(), Icon::Critical);
     m_title->setText(RequestListQuery::title(state, m_list->grid()->rowCount()));
     makeCurrent(m_list->currentRowIndex());
 }
 
 void FMain::makeCurrent(int row)
 {
-    const QString code = row < 0 ? QString() : m_list->grid()->text(row, m_list->grid()->columnOf(QStringLiteral("Codice")));
+    const QString code =
+        row < 0 ? QString() : m_list->grid()->text(row, m_list->grid()->columnOf(QStringLiteral("Codice")));
     m_current = code;
     m_details->load(code);
     Q_EMIT currentRequestChanged(code);

@@ -25,7 +25,7 @@ class RequestDetailsPanel;
 class FMain : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     FMain(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* parent = nullptr);
 
     bool welcomeShowing() const;
@@ -35,20 +35,20 @@ public:
     GridView* requestList() const { return m_list; }
     RequestDetailsPanel* details() const { return m_details; }
 
-public Q_SLOTS:
-    void enter();                              // "Entra"
-    void showList(vespo::RequestState state);  // CSR_r, CGE_R, Cdia_r
-    void rebuildList();                        // Crea_Richieste
-    void toggleRowLimit();                     // "El. Completo"
-    void deleteSelected();                     // ELIMINA_RICHIESTA
-    void selectOperator();                     // SELCF: the operators table
+  public Q_SLOTS:
+    void enter();                             // "Entra"
+    void showList(vespo::RequestState state); // CSR_r, CGE_R, Cdia_r
+    void rebuildList();                       // Crea_Richieste
+    void toggleRowLimit();                    // "El. Completo"
+    void deleteSelected();                    // ELIMINA_RICHIESTA
+    void selectOperator();                    // SELCF: the operators table
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // Right mouse button on the request list: the frame shows its popup menu.
     void requestMenuRequested(const QPoint& globalPos);
     void currentRequestChanged(const QString& code);
 
-private:
+  private:
     QWidget* buildWelcomePanel();
     QWidget* buildLeftSide();
     QWidget* buildRequestPanel();

@@ -1,11 +1,11 @@
 #include "FServer.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QFileInfo>
 #include <QVBoxLayout>
 
 #include "HelpViewer.h"

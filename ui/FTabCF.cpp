@@ -37,9 +37,12 @@ FTabCF::FTabCF(Database& db, Dialogs& dialogs, ListState& list, QWidget* parent)
     setObjectName(QStringLiteral("FTabCF"));
     setWindowTitle(QStringLiteral("Selezione Indagini per Codice Fiscale Operatore"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(text("Label3", QStringLiteral("Inserire in questa tabella il CODICE FISCALE (o Partita IVA)"), this));
-    layout->addWidget(text("Label5", QStringLiteral("degli Operatori Finanziari che RICEVONO la richiesta di Indagine "
-                                                    "(prima parte del Codice Univoco)"), this));
+    layout->addWidget(
+        text("Label3", QStringLiteral("Inserire in questa tabella il CODICE FISCALE (o Partita IVA)"), this));
+    layout->addWidget(text("Label5",
+                           QStringLiteral("degli Operatori Finanziari che RICEVONO la richiesta di Indagine "
+                                          "(prima parte del Codice Univoco)"),
+                           this));
     auto* selectedRow = new QHBoxLayout;
     auto* selectedLabel = text("Label6", QStringLiteral("OPERATORE SELEZIONATO:"), this);
     auto* selected = text("SCF", m_list.operatorCode + QStringLiteral(" - ") + m_list.operatorName, this);
@@ -52,7 +55,8 @@ FTabCF::FTabCF(Database& db, Dialogs& dialogs, ListState& list, QWidget* parent)
     selectedLabel->setVisible(!m_list.operatorCode.isEmpty());
     selected->setVisible(!m_list.operatorCode.isEmpty());
 
-    layout->addWidget(text("Label1", QStringLiteral("Selezionare il codice fiscale dalla lista e premere SELEZIONA"), this));
+    layout->addWidget(text(
+        "Label1", QStringLiteral("Selezionare il codice fiscale dalla lista e premere SELEZIONA"), this));
     m_grid = new GridView(this);
     m_grid->setObjectName(QStringLiteral("LVRCF"));
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -136,7 +140,8 @@ void FTabCF::save()
         return;
     }
     if (m_name->text().trimmed().isEmpty()) {
-        m_dialogs.message(QStringLiteral("Indicare la Ragione Sociale dell'operatore"), QStringLiteral("Errore"));
+        m_dialogs.message(QStringLiteral("Indicare la Ragione Sociale dell'operatore"),
+                          QStringLiteral("Errore"));
         return;
     }
     QString code = m_code->text();
@@ -152,10 +157,10 @@ void FTabCF::save()
 
 void FTabCF::remove()
 {
-    if (m_dialogs.question(QStringLiteral(" Confermi la cancellazione di: ") + m_code->text() + QStringLiteral(" - ")
-                               + m_name->text() + QStringLiteral("?"),
-                           QStringLiteral("Conferma Eliminazione Codice Fiscale"), Buttons::YesNo, Icon::Question)
-        != Answer::Yes)
+    if (m_dialogs.question(QStringLiteral(" Confermi la cancellazione di: ") + m_code->text() +
+                               QStringLiteral(" - ") + m_name->text() + QStringLiteral("?"),
+                           QStringLiteral("Conferma Eliminazione Codice Fiscale"), Buttons::YesNo,
+                           Icon::Question) != Answer::Yes)
         return;
     if (auto error = m_operators.remove(m_code->text()))
         m_dialogs.message(QStringLiteral("Errore nella cancellazione dell'operatore: ") + error->describe(),

@@ -19,7 +19,7 @@ class GridView;
 class FTabCF : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     FTabCF(Database& db, Dialogs& dialogs, ListState& list, QWidget* parent = nullptr);
 
     void fillList();
@@ -28,10 +28,10 @@ public:
     void remove();
     void selectRequests();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void copySelectedRow();
 
     Database& m_db;

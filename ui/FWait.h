@@ -12,7 +12,7 @@ namespace vespo {
 class FWait : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit FWait(QWidget* parent = nullptr);
 
     void setText(const QString& text);
@@ -20,7 +20,7 @@ public:
     // Advances the bar and lets the interface process pending events.
     void setValue(int value);
 
-private:
+  private:
     QLabel* m_label;
     QProgressBar* m_bar;
 };

@@ -16,7 +16,8 @@ namespace {
 // Columns of the databases that keep dates as ISO text are recognised by their values.
 bool looksLikeStoredDate(const QString& text)
 {
-    static const QRegularExpression iso(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}:\d{2}(\.\d+)?$)"));
+    static const QRegularExpression iso(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}:\d{2}(\.\d+)?$)"));
     return iso.match(text).hasMatch();
 }
 

@@ -16,12 +16,17 @@ namespace vespo {
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
-public:
-    enum class Kind { Text, Number, DateTime };
+  public:
+    enum class Kind
+    {
+        Text,
+        Number,
+        DateTime
+    };
 
     struct Options
     {
-        bool iconColumn = true;     // a first column " " that carries the row icon
+        bool iconColumn = true;      // a first column " " that carries the row icon
         bool dateCompanions = false; // hidden "<title>XX" yyyymmdd companions of "Data..." columns
         bool itemTextFirst = false;  // the first query column is the item's text (no icon column)
     };
@@ -29,7 +34,8 @@ public:
     explicit GridModel(QObject* parent = nullptr);
 
     // Replaces the content with the rows of the query; the database error, if any.
-    std::optional<DbError> fill(const Database& db, const QString& sql, const QVariantList& params, Options options);
+    std::optional<DbError> fill(const Database& db, const QString& sql, const QVariantList& params,
+                                Options options);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -54,7 +60,7 @@ public:
     QString mark() const { return m_mark; }
     void clearMark();
 
-private:
+  private:
     QStringList m_titles;
     QVector<Kind> m_kinds;
     QVector<int> m_companionOf;  // for a hidden companion, its date column; else -1

@@ -10,8 +10,8 @@ namespace vespo {
 
 namespace {
 
-constexpr int markWidth = 20;   // 300 twips: margin and the icon column
-constexpr int emptyWidth = 67;  // 1000 twips: titles of a list without rows
+constexpr int markWidth = 20;  // 300 twips: margin and the icon column
+constexpr int emptyWidth = 67; // 1000 twips: titles of a list without rows
 constexpr int sampledRows = 10;
 
 QIcon letterIcon(const QString& text, const QColor& colour)
@@ -123,7 +123,8 @@ void GridView::sortByColumn(int column)
         return;
     int sortColumn = column;
     for (int c = 0; c < m_model->columnCount(); ++c)
-        if (m_model->isHiddenCompanion(c) && m_model->title(c) == m_model->title(column) + QStringLiteral("XX"))
+        if (m_model->isHiddenCompanion(c) &&
+            m_model->title(c) == m_model->title(column) + QStringLiteral("XX"))
             sortColumn = c;
     const bool descending = m_model->markedColumn() != column || m_model->mark() != QLatin1String("ZA");
     m_model->sortAsText(sortColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder, column);

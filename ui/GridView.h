@@ -14,7 +14,7 @@ namespace vespo {
 class GridView : public QTreeView
 {
     Q_OBJECT
-public:
+  public:
     explicit GridView(QWidget* parent = nullptr);
 
     GridModel* grid() const { return m_model; }
@@ -39,16 +39,16 @@ public:
     // Called for every filled row; used by the request list for its "AL" icon.
     std::function<QString(const GridModel&, int row)> rowIcon;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void rowActivated(int row); // click, or Up/Down released
     void contextMenuAt(const QPoint& globalPos);
 
-protected:
+  protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     void sizeColumns();
 
     GridModel* m_model;

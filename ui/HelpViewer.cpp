@@ -8,7 +8,8 @@
 
 namespace vespo {
 
-HelpViewer::HelpViewer(const QString& helpFolder, QWidget* parent) : QWidget(parent, Qt::Window), m_folder(helpFolder)
+HelpViewer::HelpViewer(const QString& helpFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_folder(helpFolder)
 {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(QStringLiteral("VESPO V2 - Guida"));

@@ -11,7 +11,7 @@ namespace vespo {
 class HelpViewer : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit HelpViewer(const QString& helpFolder, QWidget* parent = nullptr);
 
     void showContents();
@@ -21,8 +21,7 @@ public:
 
     static QString topicPage(int topic);
 
-private:
-
+  private:
     QString m_folder;
     QTextBrowser* m_browser;
 };

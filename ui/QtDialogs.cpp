@@ -29,7 +29,9 @@ QMessageBox::Icon toQt(Icon icon)
 // Multi-line messages join their lines with a carriage return.
 QString shown(const QString& text)
 {
-    return QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return QString(text)
+        .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 QString titleOr(const QString& title)

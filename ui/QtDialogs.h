@@ -10,7 +10,7 @@ namespace vespo {
 // The dialogs interface shown with Qt's message boxes and file dialogs.
 class QtDialogs : public Dialogs
 {
-public:
+  public:
     explicit QtDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
 
@@ -22,7 +22,7 @@ public:
     QString chooseFolder(const QString& title, const QString& folder) override;
     void beep() override;
 
-private:
+  private:
     QPointer<QWidget> m_parent;
 };
 

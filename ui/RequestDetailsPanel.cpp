@@ -23,15 +23,21 @@ namespace vespo {
 namespace {
 
 // The detail fields of a subject in their order ADS1..ADS19.
-const char* const subjectColumns[] = {"TIPO",  "CF",     "PIVA",       "NOME",   "COGNOME", "DENOMINAZIONEPNF",
-                                      "DATA_NASCITA", "COMUNE_NASCITA", "STATO_NASCITA", "RVIA", "RCOMUNE",
-                                      "RPROVINCIA", "RCAP", "RSTATO", "SVIA", "SCOMUNE", "SPROVINCIA", "SCAP",
+const char* const subjectColumns[] = {"TIPO",          "CF",
+                                      "PIVA",          "NOME",
+                                      "COGNOME",       "DENOMINAZIONEPNF",
+                                      "DATA_NASCITA",  "COMUNE_NASCITA",
+                                      "STATO_NASCITA", "RVIA",
+                                      "RCOMUNE",       "RPROVINCIA",
+                                      "RCAP",          "RSTATO",
+                                      "SVIA",          "SCOMUNE",
+                                      "SPROVINCIA",    "SCAP",
                                       "SSTATO"};
 
 // A combo box whose list is filled each time it opens.
 class AddressCombo : public QComboBox
 {
-public:
+  public:
     AddressCombo(std::function<void()> beforeOpening, QWidget* parent)
         : QComboBox(parent), m_beforeOpening(std::move(beforeOpening))
     {
@@ -42,7 +48,7 @@ public:
         QComboBox::showPopup();
     }
 
-private:
+  private:
     std::function<void()> m_beforeOpening;
 };
 
@@ -55,7 +61,8 @@ QLabel* caption(const QString& text, QWidget* parent)
 
 } // namespace
 
-RequestDetailsPanel::RequestDetailsPanel(const RunSettings& settings, Database& db, ErrorBar& errors, QWidget* parent)
+RequestDetailsPanel::RequestDetailsPanel(const RunSettings& settings, Database& db, ErrorBar& errors,
+                                         QWidget* parent)
     : QTabWidget(parent), m_settings(settings), m_db(db), m_errors(errors), m_details(db)
 {
     setObjectName(QStringLiteral("RICtab"));
@@ -95,7 +102,8 @@ QWidget* RequestDetailsPanel::buildGeneralTab()
     auto* tab = new QWidget(this);
     auto* grid = new QGridLayout(tab);
     int row = 0;
-    const auto line = [&](const QString& label, std::initializer_list<const char*> names, bool editable = false) {
+    const auto line = [&](const QString& label, std::initializer_list<const char*> names,
+                          bool editable = false) {
         grid->addWidget(caption(label, tab), row, 0);
         int column = 1;
         for (const char* name : names)
@@ -120,7 +128,9 @@ QWidget* RequestDetailsPanel::buildGeneralTab()
     line(QStringLiteral("CF Struttura Accentrata"), {"ADG16"});
     line(QStringLiteral("Organo Procedente"), {"ADG20", "ADG20D"});
     auto* deadline = new QLabel(
-        QStringLiteral("TERMINE assegnato dalla struttura procedente ENTRO CUI cui deve pervenire una risposta valida"), tab);
+        QStringLiteral(
+            "TERMINE assegnato dalla struttura procedente ENTRO CUI cui deve pervenire una risposta valida"),
+        tab);
     deadline->setWordWrap(true);
     grid->addWidget(deadline, row++, 0, 1, 4);
     grid->addWidget(field(QStringLiteral("ADGTERMINE"), tab), row++, 0, 1, 4);
@@ -143,11 +153,17 @@ QWidget* RequestDetailsPanel::buildSubjectsTab()
 
     auto* pages = new QTabWidget(tab);
     pages->setObjectName(QStringLiteral("RICSTAB"));
-    const QStringList labels{QStringLiteral("Tipo"), QStringLiteral("Codice Fiscale"), QStringLiteral("Partita Iva"),
-                             QStringLiteral("Nome"), QStringLiteral("Cognome"), QStringLiteral("Denominazione"),
-                             QStringLiteral("Data di Nascita"), QStringLiteral("Comune "), QStringLiteral("Stato")};
-    const QStringList address{QStringLiteral("Indirizzo "), QStringLiteral("Comune"), QStringLiteral("Provincia"),
-                              QStringLiteral("C.A.P."), QStringLiteral("Stato")};
+    const QStringList labels{QStringLiteral("Tipo"),
+                             QStringLiteral("Codice Fiscale"),
+                             QStringLiteral("Partita Iva"),
+                             QStringLiteral("Nome"),
+                             QStringLiteral("Cognome"),
+                             QStringLiteral("Denominazione"),
+                             QStringLiteral("Data di Nascita"),
+                             QStringLiteral("Comune "),
+                             QStringLiteral("Stato")};
+    const QStringList address{QStringLiteral("Indirizzo "), QStringLiteral("Comune"),
+                              QStringLiteral("Provincia"), QStringLiteral("C.A.P."), QStringLiteral("Stato")};
     const auto page = [&](const QString& title, const QStringList& captions, int first, int button) {
         auto* w = new QWidget(pages);
         auto* form = new QFormLayout(w);
@@ -177,7 +193,8 @@ QWidget* RequestDetailsPanel::buildTransactionsTab()
         grid->addWidget(caption(label, tab), row, 0);
         int column = 1;
         for (const char* name : names)
-            grid->addWidget(field(QString::fromLatin1(name), tab), row, column++, 1, names.size() == 1 ? 2 : 1);
+            grid->addWidget(field(QString::fromLatin1(name), tab), row, column++, 1,
+                            names.size() == 1 ? 2 : 1);
         ++row;
     };
     line(QStringLiteral("Tipo Operazione"), {"ADO1", "ADO1D"});
@@ -202,7 +219,8 @@ QWidget* RequestDetailsPanel::buildOtherTab()
     auto* received = field(QStringLiteral("ADGDTRIC"), tab, false);
     received->setToolTip(QStringLiteral("Premere DOPPIO CLICK per impostare la data di OGGI"));
     received->setMaximumWidth(120);
-    auto* calendar = new CalendarButton(12, received, CalendarButton::calendar([] { return QDate::currentDate(); }), tab);
+    auto* calendar =
+        new CalendarButton(12, received, CalendarButton::calendar([] { return QDate::currentDate(); }), tab);
     // A double click on this field puts today's date instead of opening the calendar.
     received->removeEventFilter(calendar);
     received->installEventFilter(this);
@@ -221,7 +239,8 @@ QWidget* RequestDetailsPanel::buildOtherTab()
     m_reasons = new QPlainTextEdit(tab);
     m_reasons->setObjectName(QStringLiteral("ADGMOTIVI"));
     m_reasons->setReadOnly(true);
-    form->addRow(new QLabel(QStringLiteral("Motivazioni della richiesta di ulteriori approfondimenti:"), tab));
+    form->addRow(
+        new QLabel(QStringLiteral("Motivazioni della richiesta di ulteriori approfondimenti:"), tab));
     form->addRow(m_reasons);
     m_notes = new QPlainTextEdit(tab);
     m_notes->setObjectName(QStringLiteral("ADGNOTE"));
@@ -233,7 +252,8 @@ QWidget* RequestDetailsPanel::buildOtherTab()
 
 bool RequestDetailsPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_fields.value(QStringLiteral("ADGDTRIC")) && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == m_fields.value(QStringLiteral("ADGDTRIC")) &&
+        event->type() == QEvent::MouseButtonDblClick) {
         setText(QStringLiteral("ADGDTRIC"), m_settings.startDate);
         return true;
     }
@@ -307,13 +327,16 @@ QString RequestDetailsPanel::summary() const
 
 void RequestDetailsPanel::showSubject()
 {
-    const QStringList key = m_subjects->selectedValues({QStringLiteral("Codice_Fiscale"), QStringLiteral("P_Iva")});
-    const QHash<QString, QString> row =
-        m_subjects->grid()->rowCount() ? m_details.subject(m_code, key[0], key[1]) : QHash<QString, QString>();
+    const QStringList key =
+        m_subjects->selectedValues({QStringLiteral("Codice_Fiscale"), QStringLiteral("P_Iva")});
+    const QHash<QString, QString> row = m_subjects->grid()->rowCount()
+                                            ? m_details.subject(m_code, key[0], key[1])
+                                            : QHash<QString, QString>();
     for (int i = 0; i < 19; ++i) {
         const QString column = QString::fromLatin1(subjectColumns[i]);
         const QString value = row.value(column);
-        setText(QStringLiteral("ADS%1").arg(i + 1), column == QLatin1String("DATA_NASCITA") ? RequestDetails::slashed(value) : value);
+        setText(QStringLiteral("ADS%1").arg(i + 1),
+                column == QLatin1String("DATA_NASCITA") ? RequestDetails::slashed(value) : value);
     }
 }
 
@@ -324,14 +347,17 @@ void RequestDetailsPanel::showTransaction()
         m_transactions->grid()->rowCount() ? m_details.transaction(m_code, kind) : QHash<QString, QString>();
     const QString code = row.value(QStringLiteral("CODICE_INDAGINE"));
     setText(QStringLiteral("ADO1"), code);
-    setText(QStringLiteral("ADO1D"), code.isEmpty() ? QString() : CodeLookup(m_db).description(CodeLookup::Table::Indagini, code));
+    setText(QStringLiteral("ADO1D"),
+            code.isEmpty() ? QString() : CodeLookup(m_db).description(CodeLookup::Table::Indagini, code));
     setText(QStringLiteral("ADO2"), RequestDetails::slashed(row.value(QStringLiteral("DATA_REGISTRAZIONE"))));
     setText(QStringLiteral("ADO3"), RequestDetails::slashed(row.value(QStringLiteral("DATA_VALUTA"))));
     setText(QStringLiteral("ADO4"), row.value(QStringLiteral("DIVISA")));
     setText(QStringLiteral("ADO5"), row.value(QStringLiteral("SEGNO")));
-    const auto amount = row.contains(QStringLiteral("IMPORTO")) ? conv::parseNumber(row.value(QStringLiteral("IMPORTO")))
-                                                               : std::nullopt;
-    setText(QStringLiteral("ADO6"), amount ? conv::formatNumber(*amount, 2) : row.value(QStringLiteral("IMPORTO")));
+    const auto amount = row.contains(QStringLiteral("IMPORTO"))
+                            ? conv::parseNumber(row.value(QStringLiteral("IMPORTO")))
+                            : std::nullopt;
+    setText(QStringLiteral("ADO6"),
+            amount ? conv::formatNumber(*amount, 2) : row.value(QStringLiteral("IMPORTO")));
     setText(QStringLiteral("ADO7"), row.value(QStringLiteral("CODICE_EXTRACONTO")));
     setText(QStringLiteral("ADO8"), row.value(QStringLiteral("DESCRIZIONE_OPERAZIONE")));
 }
@@ -346,15 +372,17 @@ bool RequestDetailsPanel::confirm()
     } else {
         const DateCheck::Outcome check = DateCheck::check(typed);
         if (check.result == DateCheck::Result::Invalid) {
-            m_errors.report(receivedField,
-                            QStringLiteral("Data RICEZIONE INDAGINE non valida (Doppio click per calendario)"));
+            m_errors.report(
+                receivedField,
+                QStringLiteral("Data RICEZIONE INDAGINE non valida (Doppio click per calendario)"));
             return false;
         }
         // The check lets 29 February pass in any year; a day the calendar does not
         // have cannot be stored, so it is reported like any other invalid date.
         if (!check.date.isEmpty() && !conv::toDate(check.date).isValid()) {
-            m_errors.report(receivedField,
-                            QStringLiteral("Data RICEZIONE INDAGINE non valida (Doppio click per calendario)"));
+            m_errors.report(
+                receivedField,
+                QStringLiteral("Data RICEZIONE INDAGINE non valida (Doppio click per calendario)"));
             return false;
         }
         receivedField->setText(check.date);

@@ -22,8 +22,9 @@ class GridView;
 class RequestDetailsPanel : public QTabWidget
 {
     Q_OBJECT
-public:
-    RequestDetailsPanel(const RunSettings& settings, Database& db, ErrorBar& errors, QWidget* parent = nullptr);
+  public:
+    RequestDetailsPanel(const RunSettings& settings, Database& db, ErrorBar& errors,
+                        QWidget* parent = nullptr);
 
     // Fills every tab for a request (empty code: nothing found).
     void load(const QString& code);
@@ -35,13 +36,13 @@ public:
     // "Conferma": checks the receipt date and saves the user's fields; true when saved.
     bool confirm();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void saved(); // the list is rebuilt after a save
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* buildGeneralTab();
     QWidget* buildSubjectsTab();
     QWidget* buildTransactionsTab();

@@ -37,8 +37,11 @@ long peakKiB()
 
 class Silent : public Dialogs
 {
-public:
-    void message(const QString& text, const QString&, Icon) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+  public:
+    void message(const QString& text, const QString&, Icon) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
     Answer question(const QString&, const QString&, Buttons, Icon) override { return Answer::No; }
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QStringList openFiles(const QString&, const QString&, const QString&) override { return {}; }
@@ -57,9 +60,10 @@ bool prepare(const QString& home)
         return false;
     Transaction t(*db);
     QSqlQuery insert(db->handle());
-    insert.prepare(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, CF_OPERATORE_FINANZIARIO, "
-                                  "CODICE_STRUTTURA_RICHIEDENTE, DES_STRUTTURA_RICHIEDENTE, TIPO_RICHIESTA, "
-                                  "INDAGINE_SINTESI, INDAGINE_DATARIC, DIA_ESITO) VALUES (?, ?, ?, ?, ?, ?, ?, '')"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, CF_OPERATORE_FINANZIARIO, "
+                       "CODICE_STRUTTURA_RICHIEDENTE, DES_STRUTTURA_RICHIEDENTE, TIPO_RICHIESTA, "
+                       "INDAGINE_SINTESI, INDAGINE_DATARIC, DIA_ESITO) VALUES (?, ?, ?, ?, ?, ?, ?, '')"));
     for (int i = 0; i < requests; ++i) {
         insert.bindValue(0, QStringLiteral("01234567890-%1").arg(i, 16, 10, QLatin1Char('0')));
         insert.bindValue(1, QStringLiteral("01234567890"));
@@ -67,7 +71,9 @@ bool prepare(const QString& home)
         insert.bindValue(3, QStringLiteral("DIREZIONE PROVINCIALE %1").arg(i % 500));
         insert.bindValue(4, QString::number(1 + i % 4));
         insert.bindValue(5, QStringLiteral("COGNOME%1 NOME%2").arg(i % 9973).arg(i));
-        insert.bindValue(6, QStringLiteral("2021-%1-%2 00:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+        insert.bindValue(6, QStringLiteral("2021-%1-%2 00:00:00")
+                                .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
         if (!insert.exec())
             return false;
     }

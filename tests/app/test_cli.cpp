@@ -5,11 +5,10 @@
 
 using namespace vespo;
 
-
 class TestCli : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTwiceChangesNothing();
     void listPrintsTitlesAndRows();
     void listRefusesUnknownState();
@@ -43,14 +42,18 @@ void TestCli::listPrintsTitlesAndRows()
     QVERIFY(home.install());
     {
         auto db = home.open();
-        const QString insert = QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, CF_OPERATORE_FINANZIARIO, "
-                                              "TIPO_RICHIESTA, INDAGINE_SINTESI, INDAGINE_DATARIC, DATA_RISPOSTA, "
-                                              "DIA_ESITO) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        const QString insert =
+            QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, CF_OPERATORE_FINANZIARIO, "
+                           "TIPO_RICHIESTA, INDAGINE_SINTESI, INDAGINE_DATARIC, DATA_RISPOSTA, "
+                           "DIA_ESITO) VALUES (?, ?, ?, ?, ?, ?, ?)");
         const QDateTime received(QDate(2021, 3, 15), QTime(0, 0));
-        QVERIFY(!db->exec(insert, {"01234567890-B", "01234567890", "1", "VERDI\tLUCA", received, QVariant(), ""}));
-        QVERIFY(!db->exec(insert, {"01234567890-A", "01234567890", "3", "BIANCHI MARIO", QVariant(), QVariant(), ""}));
+        QVERIFY(!db->exec(insert,
+                          {"01234567890-B", "01234567890", "1", "VERDI\tLUCA", received, QVariant(), ""}));
+        QVERIFY(!db->exec(
+            insert, {"01234567890-A", "01234567890", "3", "BIANCHI MARIO", QVariant(), QVariant(), ""}));
         QVERIFY(!db->exec(insert, {"99999999999-C", "99999999999", "1", "ALTRO", received, QVariant(), ""}));
-        QVERIFY(!db->exec(insert, {"01234567890-D", "01234567890", "1", "RISPOSTA", received, "01/02/2021", ""}));
+        QVERIFY(
+            !db->exec(insert, {"01234567890-D", "01234567890", "1", "RISPOSTA", received, "01/02/2021", ""}));
     }
     const test::CliOutput all = test::runCli(home.path(), {QStringLiteral("list")});
     QCOMPARE(all.code, 0);
@@ -59,10 +62,12 @@ void TestCli::listPrintsTitlesAndRows()
                               "01234567890-A\t3\tBIANCHI MARIO\t\n"
                               "01234567890-B\t1\tVERDI LUCA\t15/03/2021\n"));
 
-    const test::CliOutput filtered = test::runCli(home.path(), {QStringLiteral("list"), QStringLiteral("--operatore"), QStringLiteral("99999999999")});
+    const test::CliOutput filtered = test::runCli(
+        home.path(), {QStringLiteral("list"), QStringLiteral("--operatore"), QStringLiteral("99999999999")});
     QCOMPARE(filtered.out.count(QLatin1Char('\n')), 2);
 
-    const test::CliOutput answered = test::runCli(home.path(), {QStringLiteral("list"), QStringLiteral("--stato"), QStringLiteral("risposte")});
+    const test::CliOutput answered = test::runCli(
+        home.path(), {QStringLiteral("list"), QStringLiteral("--stato"), QStringLiteral("risposte")});
     QCOMPARE(answered.code, 0);
     QVERIFY(answered.out.contains(QLatin1String("01234567890-D\t01/02/2021\t1\tRISPOSTA\t15/03/2021\n")));
 }
@@ -71,7 +76,8 @@ void TestCli::listRefusesUnknownState()
 {
     test::TestHome home;
     QVERIFY(home.install());
-    const test::CliOutput o = test::runCli(home.path(), {QStringLiteral("list"), QStringLiteral("--stato"), QStringLiteral("tutte")});
+    const test::CliOutput o = test::runCli(
+        home.path(), {QStringLiteral("list"), QStringLiteral("--stato"), QStringLiteral("tutte")});
     QCOMPARE(o.code, int(Cli::Usage));
     QVERIFY(o.err.contains(QLatin1String("Stato non valido")));
 }
@@ -87,9 +93,12 @@ void TestCli::codeTables_data()
                             << 0 << "T_RAMO: 2 righe caricate." << 2;
     QTest::newRow("malformed line") << "T_RAMO" << QByteArray("01;AGRICOLTURA\n02 PESCA\n") << 1
                                     << "Riga 2 non valida" << 1;
-    QTest::newRow("empty code") << "T_RAMO" << QByteArray(";AGRICOLTURA\n") << 1 << "il primo campo è vuoto" << 1;
-    QTest::newRow("unknown table") << "A_DATIGENERALI" << QByteArray("1;x\n") << 1 << "Tabella sconosciuta" << 1;
-    QTest::newRow("code page 1252") << "T_RAMO" << QByteArray("01;ATTIVIT\xC0\n") << 0 << "1 righe caricate" << 1;
+    QTest::newRow("empty code") << "T_RAMO" << QByteArray(";AGRICOLTURA\n") << 1 << "il primo campo è vuoto"
+                                << 1;
+    QTest::newRow("unknown table") << "A_DATIGENERALI" << QByteArray("1;x\n") << 1 << "Tabella sconosciuta"
+                                   << 1;
+    QTest::newRow("code page 1252") << "T_RAMO" << QByteArray("01;ATTIVIT\xC0\n") << 0 << "1 righe caricate"
+                                    << 1;
 }
 
 void TestCli::codeTables()
@@ -106,7 +115,8 @@ void TestCli::codeTables()
         QVERIFY(!db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES ('99', 'ESISTENTE')")));
     }
     home.writeFile(QStringLiteral("codici.csv"), content);
-    const test::CliOutput o = test::runCli(home.path(), {QStringLiteral("codici"), table, home.file(QStringLiteral("codici.csv"))});
+    const test::CliOutput o =
+        test::runCli(home.path(), {QStringLiteral("codici"), table, home.file(QStringLiteral("codici.csv"))});
     QCOMPARE(o.code, code);
     QVERIFY2((o.out + o.err).contains(message), qPrintable(o.out + o.err));
     auto db = home.open();
@@ -114,7 +124,8 @@ void TestCli::codeTables()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), rows);
     if (table == QLatin1String("t_ramo")) {
-        Query apostrophe = db->query(QStringLiteral("SELECT COD FROM T_RAMO WHERE DES=?"), {QStringLiteral("PESCA D'ALTURA")});
+        Query apostrophe = db->query(QStringLiteral("SELECT COD FROM T_RAMO WHERE DES=?"),
+                                     {QStringLiteral("PESCA D'ALTURA")});
         QVERIFY(apostrophe.next());
     }
 }

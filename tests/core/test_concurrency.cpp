@@ -48,7 +48,6 @@ void together(Job first, Job second)
     b.join();
 }
 
-
 void addRequest(Database& db)
 {
     QVERIFY(!db.exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DIA_ESITO) VALUES (?, ?)"),
@@ -166,7 +165,8 @@ void TestConcurrency::twoWritersNeverShareANumber()
     auto db = home.open();
     const QString column = numbering.column;
     const auto numerically = [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); };
-    QStringList numbers = test::rows(*db, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table);
+    QStringList numbers =
+        test::rows(*db, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table);
     std::sort(numbers.begin(), numbers.end(), numerically);
     std::sort(expected.begin(), expected.end(), numerically);
     QCOMPARE(numbers, expected);
@@ -330,7 +330,8 @@ void TestConcurrency::twoWorkstationsStartTogetherOnAnOldDatabase()
              QStringList({"99|Altro rapporto"}));
     QCOMPARE(test::rows(*db, QStringLiteral("SELECT TIPO, COD FROM TAB_EXTRA ORDER BY COD")),
              QStringList({"CFG|AR4", "CFG|AR5", "CFG|FXD", "CFG|PGO"}));
-    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COD FROM T_DIVISE ORDER BY COD")), QStringList({"EUR", "USD"}));
+    QCOMPARE(test::rows(*db, QStringLiteral("SELECT COD FROM T_DIVISE ORDER BY COD")),
+             QStringList({"EUR", "USD"}));
     QCOMPARE(test::rows(*db, QStringLiteral("SELECT DTRIS FROM A_DATIGENERALI")), QStringList({"20210312"}));
 }
 

@@ -9,7 +9,7 @@ using namespace vespo;
 class TestConfiguration : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void iniRules_data();
     void iniRules();
     void missingFileReadsEmpty();
@@ -27,17 +27,44 @@ void TestConfiguration::iniRules_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("case of section and key") << "[OPZIONI]\nDEBUG=1\n" << "opzioni" << "debug" << "1";
-    QTest::newRow("blanks around value") << "[opzioni]\n  debug =  1  \n" << "opzioni" << "debug" << "1";
-    QTest::newRow("first occurrence wins") << "[opzioni]\nPC=a\nPC=b\n" << "opzioni" << "PC" << "a";
-    QTest::newRow("quotes dropped") << "[opzioni]\nPC=\"x y\"\n" << "opzioni" << "PC" << "x y";
-    QTest::newRow("semicolons stay") << "[opzioni]\nServer_Conn=DRIVER={x};PWD=a ; b\n" << "opzioni"
-                                     << "Server_Conn" << "DRIVER={x};PWD=a ; b";
-    QTest::newRow("other section") << "[connessione]\ndebug=1\n[opzioni]\n" << "opzioni" << "debug" << "";
-    QTest::newRow("missing key") << "[opzioni]\n" << "opzioni" << "debug" << "";
-    QTest::newRow("comment line") << "[opzioni]\n;debug=1\n" << "opzioni" << "debug" << "";
-    QTest::newRow("windows line ends") << "[opzioni]\r\ndebug=1\r\n" << "opzioni" << "debug" << "1";
-    QTest::newRow("400 characters") << "[opzioni]\nServer_Conn=" + QString(400, 'a') + "\n" << "opzioni"
+    QTest::newRow("case of section and key") << "[OPZIONI]\nDEBUG=1\n"
+                                             << "opzioni"
+                                             << "debug"
+                                             << "1";
+    QTest::newRow("blanks around value") << "[opzioni]\n  debug =  1  \n"
+                                         << "opzioni"
+                                         << "debug"
+                                         << "1";
+    QTest::newRow("first occurrence wins") << "[opzioni]\nPC=a\nPC=b\n"
+                                           << "opzioni"
+                                           << "PC"
+                                           << "a";
+    QTest::newRow("quotes dropped") << "[opzioni]\nPC=\"x y\"\n"
+                                    << "opzioni"
+                                    << "PC"
+                                    << "x y";
+    QTest::newRow("semicolons stay") << "[opzioni]\nServer_Conn=DRIVER={x};PWD=a ; b\n"
+                                     << "opzioni"
+                                     << "Server_Conn"
+                                     << "DRIVER={x};PWD=a ; b";
+    QTest::newRow("other section") << "[connessione]\ndebug=1\n[opzioni]\n"
+                                   << "opzioni"
+                                   << "debug"
+                                   << "";
+    QTest::newRow("missing key") << "[opzioni]\n"
+                                 << "opzioni"
+                                 << "debug"
+                                 << "";
+    QTest::newRow("comment line") << "[opzioni]\n;debug=1\n"
+                                  << "opzioni"
+                                  << "debug"
+                                  << "";
+    QTest::newRow("windows line ends") << "[opzioni]\r\ndebug=1\r\n"
+                                       << "opzioni"
+                                       << "debug"
+                                       << "1";
+    QTest::newRow("400 characters") << "[opzioni]\nServer_Conn=" + QString(400, 'a') + "\n"
+                                    << "opzioni"
                                     << "Server_Conn" << QString(400, 'a');
 }
 
@@ -62,11 +89,21 @@ void TestConfiguration::rfqPositions_data()
     QTest::addColumn<QString>("rfq");
     QTest::addColumn<QString>("seventh");
     QTest::addColumn<QString>("twelfth");
-    QTest::newRow("local") << "VESPO01000000" << "1" << "0";
-    QTest::newRow("connection string") << "xxxxxx0xxxxX" << "0" << "X";
-    QTest::newRow("distributor mark") << "zzzzzz1zzzzA" << "1" << "A";
-    QTest::newRow("shorter than 12") << "abcdef0" << "0" << "";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("local") << "VESPO01000000"
+                           << "1"
+                           << "0";
+    QTest::newRow("connection string") << "xxxxxx0xxxxX"
+                                       << "0"
+                                       << "X";
+    QTest::newRow("distributor mark") << "zzzzzz1zzzzA"
+                                      << "1"
+                                      << "A";
+    QTest::newRow("shorter than 12") << "abcdef0"
+                                     << "0"
+                                     << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestConfiguration::rfqPositions()
@@ -83,8 +120,8 @@ void TestConfiguration::cutsAndDefaults()
 {
     const QString conn = QString(310, 'c');
     const auto c = Startup::readConfiguration(IniFile::fromText(
-        "[opzioni]\nrfq=xxxxxx0xxxxX\ndebug=1abc\nServer_Password=12345678901234\nServer_Nome=" + QString(25, 'n')
-        + "\nServer_Conn=" + conn + "\n"));
+        "[opzioni]\nrfq=xxxxxx0xxxxX\ndebug=1abc\nServer_Password=12345678901234\nServer_Nome=" +
+        QString(25, 'n') + "\nServer_Conn=" + conn + "\n"));
     QVERIFY(c.debug);
     QCOMPARE(c.serverPassword, QString("1234567890"));
     QCOMPARE(c.serverName, QString(20, 'n'));
@@ -119,12 +156,16 @@ void TestConfiguration::passwordsAreMasked_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("data source") << "dsn=VESPOV2; UID=sa; PWD=zq" << "dsn=VESPOV2; UID=sa; PWD=***";
+    QTest::newRow("data source") << "dsn=VESPOV2; UID=sa; PWD=zq"
+                                 << "dsn=VESPOV2; UID=sa; PWD=***";
     QTest::newRow("connection string") << " Ok extconn DRIVER={PostgreSQL Unicode};PWD=s3gr;eto;PORT=5432"
                                        << " Ok extconn DRIVER={PostgreSQL Unicode};PWD=***;eto;PORT=5432";
-    QTest::newRow("braced") << "UID=a;Pwd={x;y}};z};SERVER=h" << "UID=a;Pwd=***;SERVER=h";
-    QTest::newRow("password keyword") << "Password=abc;User=x" << "Password=***;User=x";
-    QTest::newRow("nothing to mask") << " Imposta dir" << " Imposta dir";
+    QTest::newRow("braced") << "UID=a;Pwd={x;y}};z};SERVER=h"
+                            << "UID=a;Pwd=***;SERVER=h";
+    QTest::newRow("password keyword") << "Password=abc;User=x"
+                                      << "Password=***;User=x";
+    QTest::newRow("nothing to mask") << " Imposta dir"
+                                     << " Imposta dir";
 }
 
 void TestConfiguration::passwordsAreMasked()

@@ -7,7 +7,7 @@ using namespace vespo;
 class TestConversions : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void toText_data();
     void toText();
     void toDateRoundTrip();
@@ -25,7 +25,8 @@ void TestConversions::toText_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("expected");
     QTest::newRow("date") << QVariant(QDateTime(QDate(2021, 3, 15), QTime(0, 0))) << "15/03/2021";
-    QTest::newRow("date and time") << QVariant(QDateTime(QDate(2021, 3, 15), QTime(9, 5, 7))) << "15/03/2021 09:05:07";
+    QTest::newRow("date and time") << QVariant(QDateTime(QDate(2021, 3, 15), QTime(9, 5, 7)))
+                                   << "15/03/2021 09:05:07";
     QTest::newRow("zero date") << QVariant(conv::zeroDate()) << "";
     QTest::newRow("null") << QVariant() << "";
     QTest::newRow("null text") << QVariant(QMetaType::fromType<QString>()) << "";
@@ -47,7 +48,8 @@ void TestConversions::toText()
 void TestConversions::toDateRoundTrip()
 {
     QCOMPARE(conv::toDate(QStringLiteral("15/03/2021")), QDateTime(QDate(2021, 3, 15), QTime(0, 0)));
-    QCOMPARE(conv::toDate(QStringLiteral("2021-03-15 10:20:30")), QDateTime(QDate(2021, 3, 15), QTime(10, 20, 30)));
+    QCOMPARE(conv::toDate(QStringLiteral("2021-03-15 10:20:30")),
+             QDateTime(QDate(2021, 3, 15), QTime(10, 20, 30)));
     // Empty text gives the zero date, which reads back as empty text.
     QVERIFY(conv::isZeroDate(conv::toDate(QStringLiteral(""))));
     QVERIFY(conv::isZeroDate(conv::toDate(QVariant())));

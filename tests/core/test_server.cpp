@@ -15,7 +15,6 @@ test::CliOutput runInit(const test::TestHome& home)
     return test::runCli(home.path(), {QStringLiteral("init")});
 }
 
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);

@@ -19,7 +19,6 @@ Columns columnsOf(Database& db)
     return result;
 }
 
-
 // Everything the upgrade steps may change.
 QStringList snapshot(Database& db)
 {
@@ -92,9 +91,10 @@ void TestUpgrades::firstReleaseReachesTheCurrentSchema()
     auto upgraded = old.open();
     auto created = fresh.open();
     QCOMPARE(columnsOf(*upgraded), columnsOf(*created));
-    QCOMPARE(test::rows(*upgraded,
-                  QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS, DIA_ESITO FROM A_DATIGENERALI ORDER BY 1")),
-             QStringList({"R1|20210312|", "R2||"}));
+    QCOMPARE(
+        test::rows(*upgraded,
+                   QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS, DIA_ESITO FROM A_DATIGENERALI ORDER BY 1")),
+        QStringList({"R1|20210312|", "R2||"}));
     SettingsStore store(*upgraded);
     for (const char* flag : {"FXD", "AR4", "AR5", "PGO"})
         QVERIFY2(store.isComplete(QString::fromLatin1(flag)), flag);
@@ -125,9 +125,9 @@ void TestUpgrades::settingsStoreWithoutFxdRefillsDtris()
     QVERIFY(run->ok);
     auto db = home.open();
     QVERIFY(db->hasColumn(QStringLiteral("A_DATIGENERALI"), QStringLiteral("DIA_ANOMALIA")));
-    QCOMPARE(
-        test::rows(*db, QStringLiteral("SELECT CODICE_UNIVOCO, DTRIS, DIA_ESITO FROM A_DATIGENERALI ORDER BY 1")),
-        QStringList({"R1|20200507|", "R2||"}));
+    QCOMPARE(test::rows(*db, QStringLiteral(
+                                 "SELECT CODICE_UNIVOCO, DTRIS, DIA_ESITO FROM A_DATIGENERALI ORDER BY 1")),
+             QStringList({"R1|20200507|", "R2||"}));
     QVERIFY(SettingsStore(*db).isComplete(QStringLiteral("FXD")));
 }
 
@@ -188,7 +188,8 @@ void TestUpgrades::accountTypeCode23IsReplaced()
     }
     QVERIFY(start(home)->ok);
     auto db = home.open();
-    QStringList codes = test::rows(*db, QStringLiteral("SELECT COD, DES FROM T_TRAP WHERE COD IN ('23', '99')"));
+    QStringList codes =
+        test::rows(*db, QStringLiteral("SELECT COD, DES FROM T_TRAP WHERE COD IN ('23', '99')"));
     codes.sort(Qt::CaseSensitive); // the database compares without case
     QCOMPARE(codes, QStringList({"99|Altro Rapporto", "99|Altro rapporto"}));
 }

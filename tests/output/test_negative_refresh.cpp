@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(QVariant)
 class TestNegativeRefresh : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void refresh_data();
     void refresh();
     void secondRunChangesNothing();
@@ -26,14 +26,22 @@ void TestNegativeRefresh::refresh_data()
     QTest::addColumn<QString>("dtris");
     QTest::addColumn<QString>("newOutcome");
     const QVariant null;
-    QTest::newRow("negative gets its mark") << QVariant("12/03/2024") << "0" << "0" << null
-                                            << QVariant("12/03/2024 (Negativa)") << "20240312" << "";
-    QTest::newRow("positive keeps its date") << QVariant("12/03/2024") << "1" << "0" << QVariant("OK")
-                                             << QVariant("12/03/2024") << "20240312" << "OK";
-    QTest::newRow("documents keep their mark") << QVariant("01/02/2021 (Documenti)") << "1" << "0" << QVariant("")
-                                               << QVariant("01/02/2021 (Documenti)") << "20210201" << "";
-    QTest::newRow("unanswered") << null << "0" << "0" << null << null << "" << "";
-    QTest::newRow("blank answer becomes Null") << QVariant("   ") << "0" << "0" << null << null << "" << "";
+    QTest::newRow("negative gets its mark") << QVariant("12/03/2024") << "0"
+                                            << "0" << null << QVariant("12/03/2024 (Negativa)") << "20240312"
+                                            << "";
+    QTest::newRow("positive keeps its date") << QVariant("12/03/2024") << "1"
+                                             << "0" << QVariant("OK") << QVariant("12/03/2024") << "20240312"
+                                             << "OK";
+    QTest::newRow("documents keep their mark")
+        << QVariant("01/02/2021 (Documenti)") << "1"
+        << "0" << QVariant("") << QVariant("01/02/2021 (Documenti)") << "20210201"
+        << "";
+    QTest::newRow("unanswered") << null << "0"
+                                << "0" << null << null << ""
+                                << "";
+    QTest::newRow("blank answer becomes Null") << QVariant("   ") << "0"
+                                               << "0" << null << null << ""
+                                               << "";
 }
 
 void TestNegativeRefresh::refresh()
@@ -48,9 +56,10 @@ void TestNegativeRefresh::refresh()
     test::TestHome home;
     QVERIFY(home.install());
     auto db = home.open();
-    QVERIFY(!db->exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, ESISTONO_RAPPORTI, "
-                                     "ESISTONO_OEXTRA, DIA_ESITO, DTRIS) VALUES ('R', ?, ?, ?, ?, 'x')"),
-                      {answer, accounts, offAccount, outcome}));
+    QVERIFY(!db->exec(
+        QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, ESISTONO_RAPPORTI, "
+                       "ESISTONO_OEXTRA, DIA_ESITO, DTRIS) VALUES ('R', ?, ?, ?, ?, 'x')"),
+        {answer, accounts, offAccount, outcome}));
     QVERIFY(!NegativeAnswerRefresh(*db).run());
     Query q = db->query(QStringLiteral("SELECT DATA_RISPOSTA, DTRIS, DIA_ESITO FROM A_DATIGENERALI"));
     QVERIFY(q.next());
@@ -66,8 +75,9 @@ void TestNegativeRefresh::secondRunChangesNothing()
     test::TestHome home;
     QVERIFY(home.install());
     auto db = home.open();
-    QVERIFY(!db->exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, ESISTONO_RAPPORTI, "
-                                     "ESISTONO_OEXTRA) VALUES ('R', '12/03/2024', '0', '0')")));
+    QVERIFY(!db->exec(
+        QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, ESISTONO_RAPPORTI, "
+                       "ESISTONO_OEXTRA) VALUES ('R', '12/03/2024', '0', '0')")));
     int changed = -1;
     QVERIFY(!NegativeAnswerRefresh(*db).run(&changed));
     QCOMPARE(changed, 1);

@@ -10,7 +10,7 @@ using namespace vespo;
 class TestGrid : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void cellsAndKinds();
     void emptyQueryKeepsTitles();
     void findAndSelect();
@@ -21,14 +21,18 @@ void TestGrid::cellsAndKinds()
     test::TestHome home;
     QVERIFY(home.install());
     auto db = home.open();
-    QVERIFY(!db->exec(QStringLiteral("INSERT INTO B_RAPPORTI (CODICE_UNIVOCO, NUMERO_RAPPORTO, SI_IMPORTO, DATA_ACCENSIONE, "
-                                     "DATA_ESTINZIONE) VALUES ('R', '001', 1234567.5, ?, ?)"),
-                      {QDateTime(QDate(2021, 3, 15), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(0, 0))}));
-    QVERIFY(!db->exec(QStringLiteral("INSERT INTO B_RAPPORTI (CODICE_UNIVOCO, NUMERO_RAPPORTO) VALUES ('R', '002')")));
+    QVERIFY(
+        !db->exec(QStringLiteral(
+                      "INSERT INTO B_RAPPORTI (CODICE_UNIVOCO, NUMERO_RAPPORTO, SI_IMPORTO, DATA_ACCENSIONE, "
+                      "DATA_ESTINZIONE) VALUES ('R', '001', 1234567.5, ?, ?)"),
+                  {QDateTime(QDate(2021, 3, 15), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(0, 0))}));
+    QVERIFY(!db->exec(
+        QStringLiteral("INSERT INTO B_RAPPORTI (CODICE_UNIVOCO, NUMERO_RAPPORTO) VALUES ('R', '002')")));
     GridView view;
     QAbstractItemModelTester tester(view.grid());
-    QVERIFY(!view.fill(*db, QStringLiteral("SELECT NUMERO_RAPPORTO AS Numero, SI_IMPORTO AS Saldo, DATA_ACCENSIONE AS "
-                                           "Accensione, DATA_ESTINZIONE AS Estinzione FROM B_RAPPORTI ORDER BY 1")));
+    QVERIFY(!view.fill(
+        *db, QStringLiteral("SELECT NUMERO_RAPPORTO AS Numero, SI_IMPORTO AS Saldo, DATA_ACCENSIONE AS "
+                            "Accensione, DATA_ESTINZIONE AS Estinzione FROM B_RAPPORTI ORDER BY 1")));
     const GridModel* grid = view.grid();
     QCOMPARE(grid->title(0), QString(" "));
     QVERIFY(view.isColumnHidden(0)); // no icons outside the request list
@@ -38,9 +42,11 @@ void TestGrid::cellsAndKinds()
     QCOMPARE(grid->kind(3), GridModel::Kind::DateTime);
     QCOMPARE(grid->text(0, 4), QString("")); // the zero date
     QCOMPARE(grid->text(1, 2), QString(""));
-    QCOMPARE(view.selectedValues({QStringLiteral("Numero"), QStringLiteral("Saldo"), QStringLiteral("Nessuna")}),
-             QStringList({"001", "1.234.567,50", ""}));
-    QCOMPARE(grid->data(grid->index(0, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    QCOMPARE(
+        view.selectedValues({QStringLiteral("Numero"), QStringLiteral("Saldo"), QStringLiteral("Nessuna")}),
+        QStringList({"001", "1.234.567,50", ""}));
+    QCOMPARE(grid->data(grid->index(0, 2), Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
 }
 
 void TestGrid::emptyQueryKeepsTitles()
@@ -62,7 +68,8 @@ void TestGrid::findAndSelect()
     QVERIFY(home.install());
     auto db = home.open();
     GridView view;
-    QVERIFY(!view.fill(*db, QStringLiteral("SELECT COD AS Codice, DES AS Divisa FROM T_DIVISE ORDER BY COD")));
+    QVERIFY(
+        !view.fill(*db, QStringLiteral("SELECT COD AS Codice, DES AS Divisa FROM T_DIVISE ORDER BY COD")));
     QVERIFY(view.findAndSelect(QStringLiteral("EUR")));
     QCOMPARE(view.selectedValues({QStringLiteral("Divisa")}), QStringList({"EURO"}));
     QVERIFY(!view.findAndSelect(QStringLiteral("NESSUNA")));

@@ -32,20 +32,25 @@ struct Request
 void addRequest(Database& db, const Request& r)
 {
     const QString operatorCode = r.code.section(QLatin1Char('-'), 0, 0);
-    QVERIFY(!db.exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, CF_OPERATORE_FINANZIARIO, TIPO_RICHIESTA, "
-                                    "CODICE_ORGANO_PROCEDENTE, DATA_RICHIESTA, INDAGINE_SINTESI, INDAGINE_DATARIC, "
-                                    "DATA_RISPOSTA, DTRIS, DIA_ESITO) VALUES (?, ?, '3', ' 2', '15032021', ?, ?, ?, ?, ?)"),
-                     {r.code, operatorCode, r.summary, r.received, r.answered,
-                      r.answered.isNull() ? QString() : r.answered.toString().mid(6, 4) + r.answered.toString().mid(3, 2)
-                                                            + r.answered.toString().left(2),
-                      r.outcome}));
-    QVERIFY(!db.exec(QStringLiteral("INSERT INTO A_SOGGETTI (CODICE_UNIVOCO, TIPO, CF, PIVA, COGNOME, DATA_NASCITA) "
-                                    "VALUES (?, 'PF', 'RSSMRA80A01H501U', '', 'ROSSI', '01011980')"),
-                     {r.code}));
-    QVERIFY(!db.exec(QStringLiteral("INSERT INTO A_OPERAZIONI (CODICE_UNIVOCO, CODICE_INDAGINE, IMPORTO, SEGNO, "
-                                    "DESCRIZIONE_OPERAZIONE) VALUES (?, '1', 1234567.5, '+', 'PRIMA'), "
-                                    "(?, '1', 10, '-', 'SECONDA')"),
-                     {r.code, r.code}));
+    QVERIFY(
+        !db.exec(QStringLiteral(
+                     "INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, CF_OPERATORE_FINANZIARIO, TIPO_RICHIESTA, "
+                     "CODICE_ORGANO_PROCEDENTE, DATA_RICHIESTA, INDAGINE_SINTESI, INDAGINE_DATARIC, "
+                     "DATA_RISPOSTA, DTRIS, DIA_ESITO) VALUES (?, ?, '3', ' 2', '15032021', ?, ?, ?, ?, ?)"),
+                 {r.code, operatorCode, r.summary, r.received, r.answered,
+                  r.answered.isNull() ? QString()
+                                      : r.answered.toString().mid(6, 4) + r.answered.toString().mid(3, 2) +
+                                            r.answered.toString().left(2),
+                  r.outcome}));
+    QVERIFY(!db.exec(
+        QStringLiteral("INSERT INTO A_SOGGETTI (CODICE_UNIVOCO, TIPO, CF, PIVA, COGNOME, DATA_NASCITA) "
+                       "VALUES (?, 'PF', 'RSSMRA80A01H501U', '', 'ROSSI', '01011980')"),
+        {r.code}));
+    QVERIFY(
+        !db.exec(QStringLiteral("INSERT INTO A_OPERAZIONI (CODICE_UNIVOCO, CODICE_INDAGINE, IMPORTO, SEGNO, "
+                                "DESCRIZIONE_OPERAZIONE) VALUES (?, '1', 1234567.5, '+', 'PRIMA'), "
+                                "(?, '1', 10, '-', 'SECONDA')"),
+                 {r.code, r.code}));
 }
 
 QDateTime day(int y, int m, int d)
@@ -58,7 +63,7 @@ QDateTime day(int y, int m, int d)
 class TestRequestRegister : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init();
     void cleanup();
     void enterShowsTheListOfRequestsToAnswer();
@@ -74,11 +79,14 @@ private Q_SLOTS:
     void treeIgnoresTheSameCaption();
     void attachmentsIcon();
 
-private:
+  private:
     FMain* main() { return m_frame->workspace(); }
     GridView* list() { return main()->requestList(); }
     QStringList column(const QString& title);
-    template <typename T> T* child(const char* name) { return m_frame->findChild<T*>(QString::fromLatin1(name)); }
+    template <typename T> T* child(const char* name)
+    {
+        return m_frame->findChild<T*>(QString::fromLatin1(name));
+    }
 
     std::unique_ptr<test::TestHome> m_home;
     test::ScriptedDialogs m_dialogs;
@@ -96,7 +104,8 @@ void TestRequestRegister::init()
         addRequest(*db, {"01234567890-B", "ALFA SPA", day(2021, 1, 2), {}, ""});
         addRequest(*db, {"99999999999-C", "VERDI", QVariant(), {}, ""});
         addRequest(*db, {"01234567890-D", "NERI", day(2021, 1, 5), QStringLiteral("10/02/2021"), ""});
-        addRequest(*db, {"01234567890-E", "GIALLI", day(2021, 1, 6), QStringLiteral("12/03/2021 (Negativa)"), ""});
+        addRequest(*db,
+                   {"01234567890-E", "GIALLI", day(2021, 1, 6), QStringLiteral("12/03/2021 (Negativa)"), ""});
         addRequest(*db, {"01234567890-F", "ROSA", day(2021, 1, 7), QStringLiteral("01/02/2021"), "OK"});
     }
     m_dialogs = test::ScriptedDialogs();
@@ -130,7 +139,8 @@ void TestRequestRegister::enterShowsTheListOfRequestsToAnswer()
     QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
     QVERIFY(!main()->welcomeShowing());
     QVERIFY(child<QWidget>("FRIC")->isVisible());
-    QCOMPARE(child<QPushButton>("Command2")->text(), QString("INDAGINI a cui si deve ancora rispondere -ultime 200"));
+    QCOMPARE(child<QPushButton>("Command2")->text(),
+             QString("INDAGINI a cui si deve ancora rispondere -ultime 200"));
     QCOMPARE(column(QStringLiteral("Soggetto Operazione")), QStringList({"ALFA SPA", "BIANCHI", "VERDI"}));
     QCOMPARE(main()->currentRequest(), QString("01234567890-B"));
     QVERIFY(!child<QPushButton>("CSR")->isEnabled());
@@ -180,9 +190,11 @@ void TestRequestRegister::rowLimitToggle()
     QCOMPARE(m_startup->settings().list.rowLimit, 200);
     QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
     toggle->trigger();
-    QCOMPARE(child<QPushButton>("Command2")->text(), QString("INDAGINI a cui si deve ancora rispondere - 3 - "));
+    QCOMPARE(child<QPushButton>("Command2")->text(),
+             QString("INDAGINI a cui si deve ancora rispondere - 3 - "));
     toggle->trigger();
-    QCOMPARE(child<QPushButton>("Command2")->text(), QString("INDAGINI a cui si deve ancora rispondere -ultime 200"));
+    QCOMPARE(child<QPushButton>("Command2")->text(),
+             QString("INDAGINI a cui si deve ancora rispondere -ultime 200"));
 }
 
 void TestRequestRegister::operatorFilter()
@@ -212,7 +224,9 @@ void TestRequestRegister::operatorFilter()
     {
         // Opening the table and closing it removes the filter.
         FTabCF screen(*m_startup->database(), m_dialogs, state, m_frame.get());
-        QVERIFY(screen.findChild<QLabel*>(QStringLiteral("SCF"))->text().startsWith(QLatin1String("99999999999 - ")));
+        QVERIFY(screen.findChild<QLabel*>(QStringLiteral("SCF"))
+                    ->text()
+                    .startsWith(QLatin1String("99999999999 - ")));
         QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
     }
     main()->rebuildList();
@@ -230,14 +244,17 @@ void TestRequestRegister::deletionStopsAtNo()
     m_dialogs.answer(Answer::Yes);
     m_frame->findChild<QAction*>(QStringLiteral("MNU_Del"))->trigger();
     QCOMPARE(m_dialogs.answers.size(), 1); // No ended the command: the third request was not asked about
-    QCOMPARE(m_dialogs.texts(), QStringList({"Sei sicuro di voler eliminare la richiesta numero 01234567890-B ?",
-                                             "Sei sicuro di voler eliminare la richiesta numero 01234567890-A ?"}));
+    QCOMPARE(m_dialogs.texts(),
+             QStringList({"Sei sicuro di voler eliminare la richiesta numero 01234567890-B ?",
+                          "Sei sicuro di voler eliminare la richiesta numero 01234567890-A ?"}));
     QCOMPARE(m_dialogs.last().title, QString("Conferma eliminazione richiesta"));
     QCOMPARE(m_dialogs.last().icon, Icon::Question);
     QCOMPARE(list()->grid()->rowCount(), 3); // not rebuilt after No
     Database& db = *m_startup->database();
-    for (const QString& table : {QStringLiteral("A_DATIGENERALI"), QStringLiteral("A_SOGGETTI"), QStringLiteral("A_OPERAZIONI")}) {
-        Query q = db.query(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE CODICE_UNIVOCO=?"),
+    for (const QString& table :
+         {QStringLiteral("A_DATIGENERALI"), QStringLiteral("A_SOGGETTI"), QStringLiteral("A_OPERAZIONI")}) {
+        Query q = db.query(QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                               QStringLiteral(" WHERE CODICE_UNIVOCO=?"),
                            {QStringLiteral("01234567890-B")});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 0);
@@ -263,7 +280,8 @@ void TestRequestRegister::detailsOfTheSelectedRequest()
     QCOMPARE(child<QLineEdit>("ADS7")->text(), QString("01/01/1980"));
     // Two transactions of the same kind: either row shows the first.
     auto* transactions = child<GridView>("LVrico");
-    QCOMPARE(transactions->grid()->text(0, transactions->grid()->columnOf(QStringLiteral("Importo"))), QString("1.234.567,50"));
+    QCOMPARE(transactions->grid()->text(0, transactions->grid()->columnOf(QStringLiteral("Importo"))),
+             QString("1.234.567,50"));
     transactions->selectRow(1);
     Q_EMIT transactions->rowActivated(1);
     QCOMPARE(child<QLineEdit>("ADO8")->text(), QString("PRIMA"));
@@ -295,8 +313,9 @@ void TestRequestRegister::savingOtherInformation()
     child<QLineEdit>("ADG2")->setText(QStringLiteral("01234567890"));
     QTest::mouseClick(child<QPushButton>("cmd_conferma(5)"), Qt::LeftButton);
 
-    Query q = m_startup->database()->query(
-        QStringLiteral("SELECT * FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {QStringLiteral("01234567890-B")});
+    Query q =
+        m_startup->database()->query(QStringLiteral("SELECT * FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"),
+                                     {QStringLiteral("01234567890-B")});
     QVERIFY(q.next());
     QCOMPARE(q.date(QStringLiteral("INDAGINE_DATARIC")), day(2021, 4, 5));
     QCOMPARE(q.text(QStringLiteral("INDAGINE_PEC")), QString("pec@banca.it"));
@@ -308,7 +327,8 @@ void TestRequestRegister::savingOtherInformation()
     child<QLineEdit>("ADGDTRIC")->clear();
     QTest::mouseClick(child<QPushButton>("cmd_conferma(0)"), Qt::LeftButton);
     Query again = m_startup->database()->query(
-        QStringLiteral("SELECT INDAGINE_DATARIC FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {QStringLiteral("01234567890-B")});
+        QStringLiteral("SELECT INDAGINE_DATARIC FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"),
+        {QStringLiteral("01234567890-B")});
     QVERIFY(again.next());
     QCOMPARE(again.date(QStringLiteral("INDAGINE_DATARIC")), day(2021, 4, 5));
     child<QComboBox>("ADG17")->showPopup();
@@ -332,9 +352,11 @@ void TestRequestRegister::invalidReceiptDateIsReported()
     child<QLineEdit>("ADGDTRIC")->setText(typed);
     QTest::mouseClick(child<QPushButton>("cmd_conferma(5)"), Qt::LeftButton);
     QVERIFY(child<QWidget>("Ferr")->isVisible());
-    QCOMPARE(child<QLabel>("Lerr")->text(), QString("Data RICEZIONE INDAGINE non valida (Doppio click per calendario)"));
+    QCOMPARE(child<QLabel>("Lerr")->text(),
+             QString("Data RICEZIONE INDAGINE non valida (Doppio click per calendario)"));
     Query q = m_startup->database()->query(
-        QStringLiteral("SELECT INDAGINE_DATARIC FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {QStringLiteral("01234567890-B")});
+        QStringLiteral("SELECT INDAGINE_DATARIC FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"),
+        {QStringLiteral("01234567890-B")});
     QVERIFY(q.next());
     QCOMPARE(q.date(QStringLiteral("INDAGINE_DATARIC")), day(2021, 1, 2));
 }
@@ -370,7 +392,8 @@ void TestRequestRegister::attachmentsIcon()
     QStringList icons;
     for (int r = 0; r < grid->rowCount(); ++r)
         icons << grid->icon(r);
-    QCOMPARE(column(QStringLiteral("Codice")), QStringList({"01234567890-B", "01234567890-A", "99999999999-C"}));
+    QCOMPARE(column(QStringLiteral("Codice")),
+             QStringList({"01234567890-B", "01234567890-A", "99999999999-C"}));
     QCOMPARE(icons, QStringList({"", "AL", ""}));
 }
 

@@ -19,7 +19,8 @@ inline CliOutput runCli(const QString& home, const QStringList& arguments)
     CliOutput o;
     QTextStream out(&o.out);
     QTextStream err(&o.err);
-    o.code = Cli::run(QStringList{QStringLiteral("--home"), home} + arguments, QStringLiteral("/nonexistent"), out, err);
+    o.code = Cli::run(QStringList{QStringLiteral("--home"), home} + arguments, QStringLiteral("/nonexistent"),
+                      out, err);
     out.flush();
     err.flush();
     return o;

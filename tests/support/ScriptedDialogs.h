@@ -11,7 +11,7 @@ namespace vespo::test {
 // and answers from a script (an unscripted question fails the test).
 class ScriptedDialogs : public Dialogs
 {
-public:
+  public:
     struct Shown
     {
         QString text;

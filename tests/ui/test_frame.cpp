@@ -16,7 +16,7 @@ using namespace vespo;
 class TestFrame : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init();
     void cleanup();
     void requestCommandsWaitForTheWelcomePanel();
@@ -26,7 +26,7 @@ private Q_SLOTS:
     void refreshOfNegativeAnswers();
     void helpOpensAtItsTopics();
 
-private:
+  private:
     QAction* action(const char* name) { return m_frame->findChild<QAction*>(QString::fromLatin1(name)); }
 
     std::unique_ptr<test::TestHome> m_home;
@@ -41,8 +41,9 @@ void TestFrame::init()
     QVERIFY(m_home->install());
     {
         auto db = m_home->open();
-        QVERIFY(!db->exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, ESISTONO_RAPPORTI, "
-                                         "ESISTONO_OEXTRA, DIA_ESITO) VALUES ('R1', '12/03/2024', '0', '0', '')")));
+        QVERIFY(!db->exec(
+            QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RISPOSTA, ESISTONO_RAPPORTI, "
+                           "ESISTONO_OEXTRA, DIA_ESITO) VALUES ('R1', '12/03/2024', '0', '0', '')")));
     }
     m_dialogs = test::ScriptedDialogs();
     m_startup = std::make_unique<Startup>(m_home->path(), m_dialogs, test::TestHome::today());
@@ -76,10 +77,11 @@ void TestFrame::requestCommandsWaitForTheWelcomePanel()
 
 void TestFrame::entriesWithoutTheirScreenAreDisabled()
 {
-    for (const char* name : {"MNU_Crea", "MNU_Prt", "Salva", "Ripristino", "SELTUTTE", "RISN", "C_EXTRA", "SEL", "desel",
-                             "MRis", "DIADET", "MStampa"})
+    for (const char* name : {"MNU_Crea", "MNU_Prt", "Salva", "Ripristino", "SELTUTTE", "RISN", "C_EXTRA",
+                             "SEL", "desel", "MRis", "DIADET", "MStampa"})
         QVERIFY2(!action(name)->isEnabled(), name);
-    for (const char* name : {"MNU_Del", "VALIDA", "Agg_Ris", "MNU_Esc", "MNU_HLP1", "MnuAiutoNOrmativa", "MElimina"})
+    for (const char* name :
+         {"MNU_Del", "VALIDA", "Agg_Ris", "MNU_Esc", "MNU_HLP1", "MnuAiutoNOrmativa", "MElimina"})
         QVERIFY2(action(name)->isEnabled(), name);
     QCOMPARE(action("MNU_new")->text(), QString("Carica Nuova Indagine"));
     QCOMPARE(action("tb_Nuova")->toolTip(), QString("Carica Nuova Indagine"));
@@ -94,7 +96,8 @@ void TestFrame::validatorNotInstalled()
     QCOMPARE(m_dialogs.shown.size(), 1);
     QCOMPARE(m_dialogs.last().title, QString(" Validatore Agenzia Delle Entrate"));
     QVERIFY(m_dialogs.last().text.startsWith(
-        QString(21, QLatin1Char(' ')) + QStringLiteral("Il Validatore dell'Agenzia delle entrate non risulta installato in C: \r \r")));
+        QString(21, QLatin1Char(' ')) +
+        QStringLiteral("Il Validatore dell'Agenzia delle entrate non risulta installato in C: \r \r")));
 }
 
 void TestFrame::validatorLauncherStarts()
@@ -106,8 +109,9 @@ void TestFrame::validatorLauncherStarts()
                       "#!/bin/sh\ntouch '" + marker.fileName().toUtf8() + "'\n");
     QFile::setPermissions(m_home->file(QStringLiteral("avvio validatore.sh")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m_home->writeConfig(QStringLiteral("rfq=VESPO01000000\nValidatore_Cartella=") + m_home->file(QStringLiteral("validatore con spazi"))
-                        + QStringLiteral("\nValidatore_Avvio=avvio validatore.sh\n"));
+    m_home->writeConfig(QStringLiteral("rfq=VESPO01000000\nValidatore_Cartella=") +
+                        m_home->file(QStringLiteral("validatore con spazi")) +
+                        QStringLiteral("\nValidatore_Avvio=avvio validatore.sh\n"));
     action("VALIDA")->trigger();
     QCOMPARE(m_dialogs.texts(), QStringList());
     QTRY_VERIFY_WITH_TIMEOUT(marker.exists(), 10000);

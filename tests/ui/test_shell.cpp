@@ -15,7 +15,7 @@ using namespace vespo;
 class TestShell : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void screenCheck_data();
     void screenCheck();
     void welcomePanel_data();
@@ -68,13 +68,16 @@ void TestShell::welcomePanel()
     QVERIFY(frame.workspace()->welcomeShowing());
     QVERIFY(!frame.findChild<QWidget*>(QStringLiteral("FRIC"))->isVisible());
     QVERIFY(!frame.findChild<QWidget*>(QStringLiteral("FRIS"))->isVisible());
-    QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("DesRel"))->text(), QString("Release 6.4 - 31 Gennaio 2022"));
-    QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("Versione"))->text(), QString("Versione 2.0 - Monoutente"));
+    QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("DesRel"))->text(),
+             QString("Release 6.4 - 31 Gennaio 2022"));
+    QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("Versione"))->text(),
+             QString("Versione 2.0 - Monoutente"));
     QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("APML"))->isVisible(), mark);
     QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("APML"))->text(), QString("Distribuito da:"));
     QCOMPARE(frame.findChild<QWidget*>(QStringLiteral("APMP"))->isVisible(), mark);
     QVERIFY(frame.findChild<QPushButton*>(QStringLiteral("Cmd_VAI"))->isEnabled());
-    frame.grab().save(QDir::temp().filePath(QStringLiteral("vespo_welcome_%1.png").arg(mark ? "mark" : "plain")));
+    frame.grab().save(
+        QDir::temp().filePath(QStringLiteral("vespo_welcome_%1.png").arg(mark ? "mark" : "plain")));
 }
 
 QTEST_MAIN(TestShell)
