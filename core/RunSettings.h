@@ -47,6 +47,7 @@ struct Configuration
     QString serverPassword;
     QString serverName;
     QString serverConnection;
+    QString shareRoot; // where the servers' shares are mounted (Linux)
     QString pc;
     QString pcOdbc, pcUser, pcPassword, pcAna, pcCf, pcPiva;
 };

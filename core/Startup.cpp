@@ -78,6 +78,7 @@ Configuration Startup::readConfiguration(const IniFile& ini)
         c.serverPassword = QStringLiteral("zq");
     if (c.rfq7 == QLatin1String("0") && c.rfq12 == QLatin1String("X"))
         c.serverConnection = ini.value(section, QStringLiteral("Server_Conn"), 300, true);
+    c.shareRoot = ini.value(section, QStringLiteral("Server_Radice_Condivisioni")).trimmed();
     return c;
 }
 
@@ -92,10 +93,7 @@ QString Startup::attachmentsFolder(const RunSettings& s)
 #else
         // Elsewhere the share \\server\V2ALLEGATI is reached through the folder where
         // the server's shares are mounted: <root>/<server>/V2ALLEGATI.
-        QString root =
-            IniFile(s.configPath).value(section, QStringLiteral("Server_Radice_Condivisioni")).trimmed();
-        if (root.isEmpty())
-            root = QStringLiteral("/mnt");
+        const QString root = s.config.shareRoot.isEmpty() ? QStringLiteral("/mnt") : s.config.shareRoot;
         return QDir(root).filePath(server + QStringLiteral("/V2ALLEGATI")) + QLatin1Char('/');
 #endif
     }

@@ -227,6 +227,7 @@ void TestAttachmentScreens::serverName()
     m_settings.config.rfq7 = QStringLiteral("0");
     m_settings.config.serverUser = QStringLiteral("sa");
     m_settings.config.serverPassword = QStringLiteral("zq");
+    m_settings.config.shareRoot = shares;
 
     FServer screen(m_settings, m_dialogs);
     QCOMPARE(screen.windowTitle(), QStringLiteral("Collegamento a Server"));
