@@ -57,28 +57,23 @@ std::optional<CodeTableLoader::Rows> CodeTableLoader::parse(const QString& table
 std::optional<DbError> CodeTableLoader::replace(Database& db, const QString& table, const Rows& rows)
 {
     const Table& t = Schema::table(table);
-    QStringList names, marks;
-    for (const Column& c : t.columns) {
-        names << c.name;
-        marks << QStringLiteral("?");
-    }
     Transaction transaction(db);
     if (transaction.error())
         return transaction.error();
     if (auto error = db.exec(QStringLiteral("DELETE FROM ") + t.name))
         return error;
-    QSqlQuery insert(db.handle());
-    if (!insert.prepare(QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") +
-                        names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                        marks.join(QStringLiteral(", ")) + QLatin1Char(')')))
-        return toDbError(insert.lastError());
-    for (const QStringList& row : rows) {
-        for (qsizetype c = 0; c < row.size(); ++c)
-            insert.bindValue(int(c), row[c].isNull() ? QStringLiteral("") : row[c]);
-        if (!insert.exec())
-            return toDbError(insert.lastError());
+    {
+        Statement insert = db.prepareInsert(t.name);
+        if (!insert.ok())
+            return insert.error();
+        for (const QStringList& row : rows) {
+            QVariantList values;
+            for (const QString& field : row)
+                values << field;
+            if (!insert.exec(values))
+                return insert.error();
+        }
     }
-    insert.finish();
     return transaction.commit();
 }
 

@@ -1,7 +1,5 @@
 #include "RequestDetails.h"
 
-#include <QSqlRecord>
-
 #include "Conversions.h"
 
 namespace vespo {
@@ -11,9 +9,8 @@ namespace {
 QHash<QString, QString> rowAsTexts(Query& q)
 {
     QHash<QString, QString> fields;
-    const QSqlRecord record = q.raw().record();
-    for (int i = 0; i < record.count(); ++i)
-        fields.insert(record.fieldName(i).toUpper(), conv::toText(q.value(i)));
+    for (int i = 0; i < q.columnCount(); ++i)
+        fields.insert(q.columnName(i).toUpper(), conv::toText(q.value(i)));
     return fields;
 }
 
@@ -86,10 +83,11 @@ std::optional<DbError> RequestDetails::save(const QString& code, const QString& 
     }
     sql += QStringLiteral(" WHERE CODICE_UNIVOCO=?");
     params << code;
-    Query q = m_db.query(sql, params);
+    int rows = 0;
+    auto error = m_db.exec(sql, params, &rows);
     if (found)
-        *found = q.ok() && q.raw().numRowsAffected() > 0;
-    return q.error();
+        *found = !error && rows > 0;
+    return error;
 }
 
 QStringList RequestDetails::certifiedMailAddresses() const

@@ -4,8 +4,6 @@
 #include <numeric>
 
 #include <QRegularExpression>
-#include <QSqlField>
-#include <QSqlRecord>
 
 #include "Conversions.h"
 
@@ -68,8 +66,7 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
         endResetModel();
         return q.error();
     }
-    const QSqlRecord record = q.raw().record();
-    const int queryColumns = record.count();
+    const int queryColumns = q.columnCount();
     const int offset = options.iconColumn && !options.itemTextFirst ? 1 : 0;
     if (offset) {
         m_titles << QStringLiteral(" ");
@@ -78,10 +75,9 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
     QVector<QMetaType::Type> types;
     QVector<bool> decided;
     for (int i = 0; i < queryColumns; ++i) {
-        const QSqlField field = record.field(i);
-        const auto type = QMetaType::Type(field.metaType().id());
+        const auto type = QMetaType::Type(q.columnType(i).id());
         types << type;
-        m_titles << field.name();
+        m_titles << q.columnName(i);
         switch (type) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -106,10 +102,10 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
     QVector<int> companions; // query column of each companion
     if (options.dateCompanions) {
         for (int i = 0; i < queryColumns && companions.size() < 10; ++i) {
-            if (!record.fieldName(i).startsWith(QLatin1String("Data")))
+            if (!q.columnName(i).startsWith(QLatin1String("Data")))
                 continue;
             companions << i;
-            m_titles << record.fieldName(i) + QStringLiteral("XX");
+            m_titles << q.columnName(i) + QStringLiteral("XX");
             m_kinds << Kind::Text;
             m_companionOf << i + offset;
         }

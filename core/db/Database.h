@@ -4,50 +4,15 @@
 #include <optional>
 
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
+#include "DbError.h"
 #include "Dialect.h"
+#include "Statement.h"
 
 namespace vespo {
-
-// A database error as the messages show it: the engine's number and description.
-struct DbError
-{
-    QString number;
-    QString text;
-
-    QString describe() const { return number.isEmpty() ? text : number + QLatin1Char(' ') + text; }
-};
-
-// One open statement and its rows. Columns are found by name without regard to case.
-class Query
-{
-  public:
-    bool ok() const { return !m_error; }
-    const std::optional<DbError>& error() const { return m_error; }
-
-    bool next() { return m_query.next(); }
-    QVariant value(const QString& column) const;
-    QVariant value(int index) const { return m_query.value(index); }
-    bool isNull(const QString& column) const { return value(column).isNull(); }
-    // Null reads as empty text.
-    QString text(const QString& column) const;
-    // A date/time column; Null reads as the zero date.
-    QDateTime date(const QString& column) const;
-    int columnCount() const;
-    QString columnName(int index) const;
-    QSqlQuery& raw() { return m_query; }
-
-  private:
-    friend class Database;
-    explicit Query(QSqlQuery query) : m_query(std::move(query)) {}
-
-    QSqlQuery m_query;
-    std::optional<DbError> m_error;
-};
 
 // The shared connection of a run, with the dialect of its engine. Every value
 // reaches the database as a bound parameter: a QString (even a null one) binds as
@@ -70,6 +35,14 @@ class Database
     Engine engine() const { return m_dialect->engine(); }
     QSqlDatabase handle() const { return QSqlDatabase::database(m_connectionName, false); }
 
+    // A statement to run many times; a failed prepare is its error and fails every run.
+    Statement prepare(const QString& sql) const;
+    // "INSERT INTO <table> (<columns>) VALUES (?, ...)": all of the table's columns in
+    // their stored order from Schema, or the named subset (each must exist in the
+    // schema, else the statement carries an error).
+    Statement prepareInsert(const QString& table, const QStringList& columns = {}) const;
+
+    // One-shot statements: prepared and run once.
     Query query(const QString& sql, const QVariantList& params = {}) const;
     std::optional<DbError> exec(const QString& sql, const QVariantList& params = {}) const;
     // The same, giving the number of rows a data-changing statement touched.
@@ -91,6 +64,7 @@ class Database
     QVariant dateParam(const QDateTime& value) const { return m_dialect->dateParameter(value); }
 
   private:
+    friend class Statement;
     Database(QString connectionName, std::unique_ptr<Dialect> dialect);
     QVariant bindable(const QVariant& value) const;
 
@@ -121,7 +95,5 @@ class Transaction
     bool m_open = false;
     std::optional<DbError> m_error;
 };
-
-DbError toDbError(const QSqlError& error);
 
 } // namespace vespo

@@ -159,6 +159,22 @@ const Column* Table::column(const QString& columnName) const
     return nullptr;
 }
 
+QStringList Table::columnNames() const
+{
+    QStringList names;
+    for (const Column& c : columns)
+        names << c.name;
+    return names;
+}
+
+int Table::columnIndex(const QString& columnName) const
+{
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(columnName, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
 Column Column::asOf(SchemaStage stage) const
 {
     Column c = *this;
@@ -184,11 +200,18 @@ const QList<Table>& Schema::tables()
     return all;
 }
 
-const Table& Schema::table(const QString& name)
+const Table* Schema::find(const QString& name)
 {
     for (const Table& t : tables())
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return t;
+            return &t;
+    return nullptr;
+}
+
+const Table& Schema::table(const QString& name)
+{
+    if (const Table* t = find(name))
+        return *t;
     throw std::out_of_range("unknown table " + name.toStdString());
 }
 

@@ -7,7 +7,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-#include "Conversions.h"
+#include "Schema.h"
 
 namespace vespo {
 
@@ -22,32 +22,6 @@ DbError toDbError(const QSqlError& error)
     if (number.isEmpty())
         number = QString::number(int(error.type()));
     return {number, text};
-}
-
-QVariant Query::value(const QString& column) const
-{
-    const int index = m_query.record().indexOf(column);
-    return index < 0 ? QVariant() : m_query.value(index);
-}
-
-QString Query::text(const QString& column) const
-{
-    return conv::toText(value(column));
-}
-
-QDateTime Query::date(const QString& column) const
-{
-    return conv::toDate(value(column));
-}
-
-int Query::columnCount() const
-{
-    return m_query.record().count();
-}
-
-QString Query::columnName(int index) const
-{
-    return m_query.record().fieldName(index);
 }
 
 Database::Database(QString connectionName, std::unique_ptr<Dialect> dialect)
@@ -134,19 +108,40 @@ QVariant Database::bindable(const QVariant& value) const
     }
 }
 
+Statement Database::prepare(const QString& sql) const
+{
+    return Statement(*this, sql);
+}
+
+Statement Database::prepareInsert(const QString& table, const QStringList& columns) const
+{
+    const Table* t = Schema::find(table);
+    if (!t)
+        return Statement(*this, DbError{QString(), QStringLiteral("Tabella sconosciuta: ") + table});
+    QStringList names;
+    if (columns.isEmpty()) {
+        names = t->columnNames();
+    } else {
+        for (const QString& c : columns) {
+            const Column* column = t->column(c);
+            if (!column)
+                return Statement(*this, DbError{QString(), QStringLiteral("Colonna sconosciuta: ") + t->name +
+                                                               QLatin1Char('.') + c});
+            names << column->name;
+        }
+    }
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), names.size());
+    return prepare(QStringLiteral("INSERT INTO ") + t->name + QStringLiteral(" (") +
+                   names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                   marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+}
+
 Query Database::query(const QString& sql, const QVariantList& params) const
 {
-    Query result{QSqlQuery(handle())};
-    result.m_query.setForwardOnly(true);
-    if (!result.m_query.prepare(sql)) {
-        result.m_error = toDbError(result.m_query.lastError());
-        return result;
-    }
-    for (const QVariant& p : params)
-        result.m_query.addBindValue(bindable(p));
-    if (!result.m_query.exec())
-        result.m_error = toDbError(result.m_query.lastError());
-    return result;
+    Statement statement = prepare(sql);
+    statement.exec(params);
+    return statement;
 }
 
 std::optional<DbError> Database::exec(const QString& sql, const QVariantList& params) const
@@ -158,7 +153,7 @@ std::optional<DbError> Database::exec(const QString& sql, const QVariantList& pa
 {
     Query q = query(sql, params);
     if (rowsAffected)
-        *rowsAffected = q.ok() ? q.raw().numRowsAffected() : 0;
+        *rowsAffected = q.rowsAffected();
     return q.error();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vespo {
 
@@ -47,6 +48,10 @@ struct Table
     QList<QStringList> indexes; // column lists of non-unique indexes on a fresh database
 
     const Column* column(const QString& columnName) const;
+    // The names of every column, in their stored order.
+    QStringList columnNames() const;
+    // The position of a column in the stored order, -1 when the table has none of that name.
+    int columnIndex(const QString& columnName) const;
     QList<Column> columnsUpTo(SchemaStage stage) const;
 };
 
@@ -56,6 +61,8 @@ class Schema
   public:
     static const QList<Table>& tables();
     static const Table& table(const QString& name);
+    // The table of that name, nullptr when the schema has none.
+    static const Table* find(const QString& name);
 
     // Tables that hold a request and its answer, in backup order.
     static QStringList requestTables();

@@ -1,0 +1,82 @@
+#include "Statement.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include "Conversions.h"
+#include "Database.h"
+
+namespace vespo {
+
+Statement::Statement()
+    : m_prepareError(DbError{QString(), QStringLiteral("Istruzione non preparata")}), m_error(m_prepareError)
+{
+}
+
+Statement::Statement(const Database& db, const QString& sql) : m_db(&db), m_query(db.handle())
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql))
+        m_prepareError = toDbError(m_query.lastError());
+    m_error = m_prepareError;
+}
+
+Statement::Statement(const Database& db, DbError error)
+    : m_db(&db), m_prepareError(std::move(error)), m_error(m_prepareError)
+{
+}
+
+bool Statement::exec(const QVariantList& params)
+{
+    if (m_prepareError) {
+        m_error = m_prepareError;
+        return false;
+    }
+    for (qsizetype i = 0; i < params.size(); ++i)
+        m_query.bindValue(int(i), m_db->bindable(params[i]));
+    if (!m_query.exec()) {
+        m_error = toDbError(m_query.lastError());
+        return false;
+    }
+    m_error.reset();
+    return true;
+}
+
+QVariant Statement::value(const QString& column) const
+{
+    const int index = m_query.record().indexOf(column);
+    return index < 0 ? QVariant() : m_query.value(index);
+}
+
+QString Statement::text(const QString& column) const
+{
+    return conv::toText(value(column));
+}
+
+QDateTime Statement::date(const QString& column) const
+{
+    return conv::toDate(value(column));
+}
+
+int Statement::rowsAffected() const
+{
+    return m_error ? 0 : m_query.numRowsAffected();
+}
+
+int Statement::columnCount() const
+{
+    return m_query.record().count();
+}
+
+QString Statement::columnName(int index) const
+{
+    return m_query.record().fieldName(index);
+}
+
+QMetaType Statement::columnType(int index) const
+{
+    return m_query.record().field(index).metaType();
+}
+
+} // namespace vespo

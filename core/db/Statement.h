@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include "DbError.h"
+
+namespace vespo {
+
+class Database;
+
+// A prepared statement: prepared once, run many times with values bound in order by
+// the rules of Database (a QString, even a null one, binds as text; QVariant() binds
+// as Null; dates take the engine's stored form). Columns are read by name without
+// regard to case. A statement that failed to prepare carries that error and fails
+// every run with it. It must not outlive the Database it came from.
+class Statement
+{
+  public:
+    // A statement that was never prepared: every run fails.
+    Statement();
+
+    // Prepared, and the last run succeeded.
+    bool ok() const { return !m_error; }
+    // The prepare's or the last run's error.
+    const std::optional<DbError>& error() const { return m_error; }
+
+    bool exec(const QVariantList& params = {});
+    bool next() { return m_query.next(); }
+
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const { return m_query.value(index); }
+    bool isNull(const QString& column) const { return value(column).isNull(); }
+    // Null reads as empty text.
+    QString text(const QString& column) const;
+    // A date/time column; Null reads as the zero date.
+    QDateTime date(const QString& column) const;
+    // Rows a data-changing statement touched in its last run.
+    int rowsAffected() const;
+    int columnCount() const;
+    QString columnName(int index) const;
+    // The type the driver reports for a result column.
+    QMetaType columnType(int index) const;
+
+  private:
+    friend class Database;
+    Statement(const Database& db, const QString& sql);
+    Statement(const Database& db, DbError error);
+
+    const Database* m_db = nullptr;
+    QSqlQuery m_query;
+    std::optional<DbError> m_prepareError;
+    std::optional<DbError> m_error;
+};
+
+// A one-shot statement already run by Database::query().
+using Query = Statement;
+
+} // namespace vespo
