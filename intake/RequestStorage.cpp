@@ -168,10 +168,10 @@ const Layout& layoutOf(RecordKind kind)
         stored[kindIndex(RecordKind::Transaction)] += {p.tKey};
 
         std::array<Layout, 3> result;
-        for (RecordKind kind : {RecordKind::General, RecordKind::Subject, RecordKind::Transaction}) {
-            const Table& table = Schema::table(tableOf(kind));
-            Layout& layout = result[kindIndex(kind)];
-            layout.stored = stored[kindIndex(kind)].values();
+        for (RecordKind each : {RecordKind::General, RecordKind::Subject, RecordKind::Transaction}) {
+            const Table& table = Schema::table(tableOf(each));
+            Layout& layout = result[kindIndex(each)];
+            layout.stored = stored[kindIndex(each)].values();
             std::sort(layout.stored.begin(), layout.stored.end());
             for (int c : std::as_const(layout.stored))
                 layout.storedNames << table.columns[c].name;
