@@ -19,7 +19,7 @@ SchemaUpgrader::Outcome SchemaUpgrader::run()
     DatabaseLock lock(m_db, DatabaseLock::schemaLock());
     if ((outcome.fatal = lock.error()))
         return outcome;
-    UpgradeContext context{m_db, m_dialogs, m_settings, m_localMode, m_currencyFile};
+    UpgradeStep::Context context{m_db, m_dialogs, m_settings, m_localMode, m_currencyFile};
     for (const UpgradeStep& step : UpgradeStep::all()) {
         outcome.fatal = step.run(context);
         outcome.ar4Ran = context.ar4Ran;

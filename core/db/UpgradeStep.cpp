@@ -59,7 +59,7 @@ std::optional<DbError> fillReceiptColumns(Database& db)
 }
 
 // What the engine needs before the tables (PostgreSQL: the collation of text columns).
-std::optional<DbError> prepareEngine(UpgradeContext& c)
+std::optional<DbError> prepareEngine(UpgradeStep::Context& c)
 {
     for (const QString& sql : c.db.dialect().setupStatements())
         if (auto error = c.db.exec(sql))
@@ -68,7 +68,7 @@ std::optional<DbError> prepareEngine(UpgradeContext& c)
 }
 
 // A database of the first release gets TAB_EXTRA and every receipt column at once.
-std::optional<DbError> createSettingsStore(UpgradeContext& c)
+std::optional<DbError> createSettingsStore(UpgradeStep::Context& c)
 {
     if (c.db.tableExists(QStringLiteral("TAB_EXTRA")))
         return std::nullopt;
@@ -87,7 +87,7 @@ std::optional<DbError> createSettingsStore(UpgradeContext& c)
 }
 
 // FXD: DIA_ANOMALIA and DTRIS for a database that has the settings store already.
-std::optional<DbError> addReceiptColumns(UpgradeContext& c)
+std::optional<DbError> addReceiptColumns(UpgradeStep::Context& c)
 {
     if (c.settings.isComplete(QStringLiteral("FXD")))
         return std::nullopt;
@@ -100,7 +100,7 @@ std::optional<DbError> addReceiptColumns(UpgradeContext& c)
 }
 
 // Link code 8 as the AR4 step inserted it becomes "Titolare Effettivo", with codes 9, 10 and 50.
-std::optional<DbError> maintainLinkCodes(UpgradeContext& c)
+std::optional<DbError> maintainLinkCodes(UpgradeStep::Context& c)
 {
     Query q = c.db.query(QStringLiteral("SELECT DES FROM T_TCOL WHERE COD=?"), {QStringLiteral("8")});
     if (!q.ok() || !q.next())
@@ -125,7 +125,7 @@ std::optional<DbError> maintainLinkCodes(UpgradeContext& c)
 
 // AR4: deadline, reasons, notes, account amounts, wider descriptions, new codes and
 // the merged-response work table.
-std::optional<DbError> runAr4(UpgradeContext& c)
+std::optional<DbError> runAr4(UpgradeStep::Context& c)
 {
     if (c.settings.isComplete(QStringLiteral("AR4")))
         return std::nullopt;
@@ -165,7 +165,7 @@ std::optional<DbError> runAr4(UpgradeContext& c)
 }
 
 // AR5: the currency table reloaded from the installed file.
-std::optional<DbError> reloadCurrencies(UpgradeContext& c)
+std::optional<DbError> reloadCurrencies(UpgradeStep::Context& c)
 {
     if (c.settings.isComplete(QStringLiteral("AR5")))
         return std::nullopt;
@@ -216,7 +216,7 @@ std::optional<DbError> reloadCurrencies(UpgradeContext& c)
 }
 
 // Account type 23 of an earlier version becomes 99 "Altro Rapporto".
-std::optional<DbError> maintainAccountTypeCodes(UpgradeContext& c)
+std::optional<DbError> maintainAccountTypeCodes(UpgradeStep::Context& c)
 {
     Query q = c.db.query(QStringLiteral("SELECT COD FROM T_TRAP WHERE COD=?"), {QStringLiteral("23")});
     if (!q.ok() || !q.next())
@@ -232,7 +232,7 @@ std::optional<DbError> maintainAccountTypeCodes(UpgradeContext& c)
 }
 
 // PGO: the transaction numbers of the local database widened to whole numbers.
-std::optional<DbError> widenTransactionNumbers(UpgradeContext& c)
+std::optional<DbError> widenTransactionNumbers(UpgradeStep::Context& c)
 {
     if (c.settings.isComplete(QStringLiteral("PGO")))
         return std::nullopt;
@@ -252,7 +252,8 @@ std::optional<DbError> widenTransactionNumbers(UpgradeContext& c)
 
 } // namespace
 
-void UpgradeContext::reportStepError(const QString& step, const QString& number, const QString& text) const
+void UpgradeStep::Context::reportStepError(const QString& step, const QString& number,
+                                           const QString& text) const
 {
     dialogs.message(QStringLiteral("Errore ") + step + QStringLiteral(": ") + number + QLatin1Char(' ') +
                         text,

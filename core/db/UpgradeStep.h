@@ -11,27 +11,27 @@
 
 namespace vespo {
 
-// What the upgrade steps work on.
-struct UpgradeContext
-{
-    Database& db;
-    Dialogs& dialogs;
-    SettingsStore& settings;
-    bool localMode = false;
-    QString currencyFile;
-    bool ar4Ran = false; // set by the AR4 step when it ran on this start
-
-    // A failed statement of a step that does not stop start-up: shown, and the start goes on.
-    void reportStepError(const QString& step, const QString& number, const QString& text) const;
-};
-
 // One named upgrade step. It decides itself whether it has anything to do (a "CFG"
 // flag, a missing table or a code of an earlier version); an error it returns
 // stops start-up, the failures it only reports do not.
 struct UpgradeStep
 {
+    // What the steps work on.
+    struct Context
+    {
+        Database& db;
+        Dialogs& dialogs;
+        SettingsStore& settings;
+        bool localMode = false;
+        QString currencyFile;
+        bool ar4Ran = false; // set by the AR4 step when it ran on this start
+
+        // A failed statement of a step that does not stop start-up: shown, and the start goes on.
+        void reportStepError(const QString& step, const QString& number, const QString& text) const;
+    };
+
     QString name;
-    std::optional<DbError> (*run)(UpgradeContext& context);
+    std::optional<DbError> (*run)(Context& context);
 
     // Every step, in the order they run.
     static const QList<UpgradeStep>& all();
