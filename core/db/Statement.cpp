@@ -9,6 +9,28 @@
 
 namespace vespo {
 
+namespace {
+
+// The "?" of a statement outside quoted literals and identifiers.
+qsizetype countPlaceholders(const QString& sql)
+{
+    qsizetype count = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+        } else if (c == QLatin1Char('?')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 Statement::Statement()
     : m_prepareError(DbError{QString(), QStringLiteral("Istruzione non preparata")}), m_error(m_prepareError)
 {
@@ -20,6 +42,7 @@ Statement::Statement(const Database& db, const QString& sql) : m_db(&db), m_quer
     if (!m_query.prepare(sql))
         m_prepareError = toDbError(m_query.lastError());
     m_error = m_prepareError;
+    m_placeholders = countPlaceholders(sql);
 }
 
 Statement::Statement(const Database& db, DbError error)
@@ -31,6 +54,13 @@ bool Statement::exec(const QVariantList& params)
 {
     if (m_prepareError) {
         m_error = m_prepareError;
+        return false;
+    }
+    // A value left out would silently keep the one bound by the previous run.
+    if (params.size() != m_placeholders) {
+        m_error = DbError{QString(), QStringLiteral("Numero di valori errato: %1 attesi, %2 dati")
+                                         .arg(m_placeholders)
+                                         .arg(params.size())};
         return false;
     }
     for (qsizetype i = 0; i < params.size(); ++i)

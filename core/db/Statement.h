@@ -30,6 +30,7 @@ class Statement
     // The prepare's or the last run's error.
     const std::optional<DbError>& error() const { return m_error; }
 
+    // Runs with one value for each "?"; another number of values fails the run.
     bool exec(const QVariantList& params = {});
     bool next() { return m_query.next(); }
 
@@ -54,6 +55,7 @@ class Statement
 
     const Database* m_db = nullptr;
     QSqlQuery m_query;
+    qsizetype m_placeholders = 0;
     std::optional<DbError> m_prepareError;
     std::optional<DbError> m_error;
 };

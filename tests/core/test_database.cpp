@@ -212,6 +212,13 @@ void TestDatabase::statementRunsAgainWithNewValues()
     QCOMPARE(update.rowsAffected(), 1);
     QVERIFY(update.exec({QStringLiteral("y"), QStringLiteral("3")}));
     QCOMPARE(update.rowsAffected(), 2);
+
+    // A value left out fails the run instead of reusing the previous run's value;
+    // a "?" inside a literal is no placeholder.
+    QVERIFY(!update.exec({QStringLiteral("z")}));
+    QVERIFY(update.error()->text.contains(QStringLiteral("2 attesi, 1 dati")));
+    Statement literal = m_db->prepare(QStringLiteral("SELECT COUNT(*) FROM T_RAMO WHERE DES<>'?' AND COD=?"));
+    QVERIFY(literal.exec({QStringLiteral("1")}));
 }
 
 void TestDatabase::failedPrepareFailsEveryRun()
