@@ -1,8 +1,10 @@
 #include "RequestStorage.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlError>
 
 #include "Conversions.h"
 #include "LoadBatch.h"
@@ -17,103 +19,46 @@ namespace {
 const QString generalTable = QStringLiteral("A_DATIGENERALI");
 const QString subjectTable = QStringLiteral("A_SOGGETTI");
 const QString transactionTable = QStringLiteral("A_OPERAZIONI");
+const QString answerSubjectTable = QStringLiteral("B_SOGGETTI");
+const QString birthDate = QStringLiteral("DATA_NASCITA");
 
-// Stored columns of each request table, in the order of the INSERT statements.
-const QStringList generalColumns{QStringLiteral("CODICE_UNIVOCO"),
-                                 QStringLiteral("CF_OPERATORE_FINANZIARIO"),
-                                 QStringLiteral("ENTE"),
-                                 QStringLiteral("CODICE_ORGANO_PROCEDENTE"),
-                                 QStringLiteral("PROTOCOLLO_RICHIESTA"),
-                                 QStringLiteral("DATA_RICHIESTA"),
-                                 QStringLiteral("CODICE_STRUTTURA_RICHIEDENTE"),
-                                 QStringLiteral("DES_STRUTTURA_RICHIEDENTE"),
-                                 QStringLiteral("CF_STRUTTURA_RICHIEDENTE"),
-                                 QStringLiteral("PROTOCOLLO_AUTORIZZAZIONE"),
-                                 QStringLiteral("DATA_AUTORIZZAZIONE"),
-                                 QStringLiteral("CODICE_STRUTTURA_AUTORIZZANTE"),
-                                 QStringLiteral("DES_STRUTTURA_AUTORIZZANTE"),
-                                 QStringLiteral("DATA_INIZIO"),
-                                 QStringLiteral("DATA_FINE"),
-                                 QStringLiteral("TIPO_RICHIESTA"),
-                                 QStringLiteral("CF_STRUTT_ACCENTRATA"),
-                                 QStringLiteral("TERMINE_RISPOSTA"),
-                                 QStringLiteral("MOTIVAZIONI"),
-                                 QStringLiteral("INDAGINE_SINTESI"),
-                                 QStringLiteral("DIA_ESITO")};
-enum GeneralColumn
+const QString& tableOf(RecordKind kind)
 {
-    gKey = 0,
-    gOperator = 1,
-    gEnte = 2,
-    gKind = 15,
-    gSummary = 19,
-    gOutcome = 20
+    return kind == RecordKind::General   ? generalTable
+           : kind == RecordKind::Subject ? subjectTable
+                                         : transactionTable;
+}
+
+// The position of a column in its table's stored order; a row holds one value per column.
+int position(RecordKind kind, const char* column)
+{
+    const int index = Schema::table(tableOf(kind)).columnIndex(QString::fromLatin1(column));
+    Q_ASSERT(index >= 0);
+    return index;
+}
+
+// Columns the storage sets itself, beside those filled from the file's elements.
+struct Positions
+{
+    int gKey = position(RecordKind::General, "CODICE_UNIVOCO");
+    int gOperator = position(RecordKind::General, "CF_OPERATORE_FINANZIARIO");
+    int gEnte = position(RecordKind::General, "ENTE");
+    int gKind = position(RecordKind::General, "TIPO_RICHIESTA");
+    int gSummary = position(RecordKind::General, "INDAGINE_SINTESI");
+    int gOutcome = position(RecordKind::General, "DIA_ESITO");
+    int sKey = position(RecordKind::Subject, "CODICE_UNIVOCO");
+    int sCf = position(RecordKind::Subject, "CF");
+    int sPiva = position(RecordKind::Subject, "PIVA");
+    int tKey = position(RecordKind::Transaction, "CODICE_UNIVOCO");
+    int tAmount = position(RecordKind::Transaction, "IMPORTO");
+    int tDescription = position(RecordKind::Transaction, "DESCRIZIONE_OPERAZIONE");
 };
 
-const QStringList subjectColumns{QStringLiteral("CODICE_UNIVOCO"),
-                                 QStringLiteral("TIPO"),
-                                 QStringLiteral("CF"),
-                                 QStringLiteral("PIVA"),
-                                 QStringLiteral("NOME"),
-                                 QStringLiteral("COGNOME"),
-                                 QStringLiteral("DENOMINAZIONEPNF"),
-                                 QStringLiteral("DATA_NASCITA"),
-                                 QStringLiteral("COMUNE_NASCITA"),
-                                 QStringLiteral("STATO_NASCITA"),
-                                 QStringLiteral("RVIA"),
-                                 QStringLiteral("RCOMUNE"),
-                                 QStringLiteral("RPROVINCIA"),
-                                 QStringLiteral("RCAP"),
-                                 QStringLiteral("RSTATO"),
-                                 QStringLiteral("SVIA"),
-                                 QStringLiteral("SCOMUNE"),
-                                 QStringLiteral("SPROVINCIA"),
-                                 QStringLiteral("SCAP"),
-                                 QStringLiteral("SSTATO")};
-enum SubjectColumn
+const Positions& at()
 {
-    sKey = 0,
-    sCf = 2,
-    sPiva = 3,
-    sResidence = 10,
-    sSeat = 15
-};
-
-const QStringList transactionColumns{QStringLiteral("CODICE_UNIVOCO"),
-                                     QStringLiteral("CODICE_INDAGINE"),
-                                     QStringLiteral("DATA_REGISTRAZIONE"),
-                                     QStringLiteral("DATA_VALUTA"),
-                                     QStringLiteral("DIVISA"),
-                                     QStringLiteral("SEGNO"),
-                                     QStringLiteral("IMPORTO"),
-                                     QStringLiteral("CODICE_EXTRACONTO"),
-                                     QStringLiteral("DESCRIZIONE_OPERAZIONE")};
-enum TransactionColumn
-{
-    tKey = 0,
-    tAmount = 6
-};
-
-// B_SOGGETTI columns copied from A_SOGGETTI, DATA_NASCITA apart.
-const QStringList copiedColumns{QStringLiteral("CODICE_UNIVOCO"),
-                                QStringLiteral("TIPO"),
-                                QStringLiteral("CF"),
-                                QStringLiteral("PIVA"),
-                                QStringLiteral("NOME"),
-                                QStringLiteral("COGNOME"),
-                                QStringLiteral("DENOMINAZIONEPNF"),
-                                QStringLiteral("COMUNE_NASCITA"),
-                                QStringLiteral("STATO_NASCITA"),
-                                QStringLiteral("RVIA"),
-                                QStringLiteral("RCOMUNE"),
-                                QStringLiteral("RPROVINCIA"),
-                                QStringLiteral("RCAP"),
-                                QStringLiteral("RSTATO"),
-                                QStringLiteral("SVIA"),
-                                QStringLiteral("SCOMUNE"),
-                                QStringLiteral("SPROVINCIA"),
-                                QStringLiteral("SCAP"),
-                                QStringLiteral("SSTATO")};
+    static const Positions positions;
+    return positions;
+}
 
 enum class Special
 {
@@ -131,8 +76,18 @@ enum class Special
 struct Rule
 {
     RecordKind kind;
-    int column;
+    int column; // position in the table's stored order
     Special special = Special::None;
+    int seatColumn = -1; // an address element inside a seat of business
+};
+
+// What the storage writes of each kind of row: the columns filled from elements or
+// set by the storage, in stored order, with their widths by the too-long rule.
+struct Layout
+{
+    QList<int> stored;
+    QStringList storedNames;
+    QList<int> widths; // by position, 0: no limit
 };
 
 const QHash<QString, Rule>& rules()
@@ -140,9 +95,8 @@ const QHash<QString, Rule>& rules()
     static const QHash<QString, Rule> all = [] {
         QHash<QString, Rule> r;
         const auto general = [&](const char* element, const char* column, Special special = Special::None) {
-            r.insert(
-                QString::fromLatin1(element),
-                {RecordKind::General, int(generalColumns.indexOf(QString::fromLatin1(column))), special});
+            r.insert(QString::fromLatin1(element),
+                     {RecordKind::General, position(RecordKind::General, column), special});
         };
         general("CODICE_UNIVOCO_RICHIESTA", "CODICE_UNIVOCO", Special::RequestCode);
         general("CODICE_ORGANO_PROCEDENTE", "CODICE_ORGANO_PROCEDENTE");
@@ -164,9 +118,8 @@ const QHash<QString, Rule>& rules()
         general("MOTIVAZIONE_APPROFONDIMENTI", "MOTIVAZIONI");
 
         const auto subject = [&](const char* element, const char* column, Special special = Special::None) {
-            r.insert(
-                QString::fromLatin1(element),
-                {RecordKind::Subject, int(subjectColumns.indexOf(QString::fromLatin1(column))), special});
+            r.insert(QString::fromLatin1(element),
+                     {RecordKind::Subject, position(RecordKind::Subject, column), special});
         };
         subject("TIPO", "TIPO", Special::Kind);
         subject("CF", "CF");
@@ -177,40 +130,62 @@ const QHash<QString, Rule>& rules()
         subject("DATA_NASCITA", "DATA_NASCITA");
         subject("COMUNE_NASCITA", "COMUNE_NASCITA");
         subject("STATO_NASCITA", "STATO_NASCITA");
-        // Address elements: the offset from RVIA, or from SVIA for a seat of business.
-        int offset = 0;
-        for (const char* element : {"VIA", "COMUNE", "PROVINCIA", "CAP", "STATO"})
-            r.insert(QString::fromLatin1(element), {RecordKind::Subject, offset++, Special::Address});
+        // Address elements fill the R columns of a residence, the S columns of a seat of business.
+        for (const char* element : {"VIA", "COMUNE", "PROVINCIA", "CAP", "STATO"}) {
+            const QByteArray name(element);
+            r.insert(QString::fromLatin1(element),
+                     {RecordKind::Subject, position(RecordKind::Subject, ("R" + name).constData()),
+                      Special::Address, position(RecordKind::Subject, ("S" + name).constData())});
+        }
 
-        for (int c = 1; c < transactionColumns.size(); ++c)
-            r.insert(transactionColumns[c], {RecordKind::Transaction, c, Special::Transaction});
+        // The elements of a transaction carry the names of its columns.
+        const QList<Column>& transactionColumns = Schema::table(transactionTable).columns;
+        for (int c = 0; c < transactionColumns.size(); ++c)
+            if (c != at().tKey)
+                r.insert(transactionColumns[c].name, {RecordKind::Transaction, c, Special::Transaction});
         return r;
     }();
     return all;
 }
-
-const QString residence = QStringLiteral("RESIDENZA_ANAGRAFICA");
-const QString seat = QStringLiteral("SEDE_ATTIVITA");
-const QString transactionList = QStringLiteral("ELENCO_OPERAZIONI_INPUT");
 
 int kindIndex(RecordKind kind)
 {
     return int(kind);
 }
 
-const QString& tableOf(RecordKind kind)
+const Layout& layoutOf(RecordKind kind)
 {
-    return kind == RecordKind::General   ? generalTable
-           : kind == RecordKind::Subject ? subjectTable
-                                         : transactionTable;
+    static const std::array<Layout, 3> layouts = [] {
+        std::array<QSet<int>, 3> stored;
+        for (const Rule& rule : rules()) {
+            stored[kindIndex(rule.kind)].insert(rule.column);
+            if (rule.seatColumn >= 0)
+                stored[kindIndex(rule.kind)].insert(rule.seatColumn);
+        }
+        const Positions& p = at();
+        stored[kindIndex(RecordKind::General)] += {p.gKey, p.gEnte, p.gSummary, p.gOutcome};
+        stored[kindIndex(RecordKind::Subject)] += {p.sKey, p.sCf, p.sPiva};
+        stored[kindIndex(RecordKind::Transaction)] += {p.tKey};
+
+        std::array<Layout, 3> result;
+        for (RecordKind kind : {RecordKind::General, RecordKind::Subject, RecordKind::Transaction}) {
+            const Table& table = Schema::table(tableOf(kind));
+            Layout& layout = result[kindIndex(kind)];
+            layout.stored = stored[kindIndex(kind)].values();
+            std::sort(layout.stored.begin(), layout.stored.end());
+            for (int c : std::as_const(layout.stored))
+                layout.storedNames << table.columns[c].name;
+            for (const Column& column : table.columns)
+                layout.widths << RequestStorage::widthOf(table.name, column.name);
+        }
+        return result;
+    }();
+    return layouts[kindIndex(kind)];
 }
 
-const QStringList& columnsOf(RecordKind kind)
-{
-    return kind == RecordKind::General   ? generalColumns
-           : kind == RecordKind::Subject ? subjectColumns
-                                         : transactionColumns;
-}
+const QString residence = QStringLiteral("RESIDENZA_ANAGRAFICA");
+const QString seat = QStringLiteral("SEDE_ATTIVITA");
+const QString transactionList = QStringLiteral("ELENCO_OPERAZIONI_INPUT");
 
 QString kindCode(RecordKind kind)
 {
@@ -240,25 +215,6 @@ std::optional<double> parseAmount(const QString& text)
     return conv::parseNumber(text.trimmed());
 }
 
-QString insertSql(const QString& table, const QStringList& columns)
-{
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), columns.size());
-    return QStringLiteral("INSERT INTO ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) +
-           QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-enum Statement
-{
-    InsertGeneral,
-    InsertSubject,
-    InsertTransaction,
-    CountGeneral,
-    DeleteAnswerSubjects,
-    SelectSubjects,
-    InsertAnswerSubject
-};
-
 } // namespace
 
 int RequestStorage::widthOf(const QString& table, const QString& column)
@@ -282,9 +238,6 @@ void RequestStorage::begin(const QString& path, int token)
 {
     m_path = path;
     m_token = token;
-    // Statements are prepared again for each file, inside the transaction that uses them.
-    for (auto& q : m_queries)
-        q.reset();
     for (auto& pending : m_pending)
         pending.reset();
     m_rows.clear();
@@ -306,13 +259,13 @@ void RequestStorage::startRecord(RecordKind kind)
         return;
     m_log.write(openText(kind));
     Row row{kind, {}};
-    row.values.resize(columnsOf(kind).size());
+    row.values.resize(Schema::table(tableOf(kind)).columns.size());
     if (kind == RecordKind::Subject) {
-        row.values[sKey] = m_key.isNull() ? QStringLiteral("") : m_key;
-        row.values[sCf] = QStringLiteral("");
-        row.values[sPiva] = QStringLiteral("");
+        row.values[at().sKey] = m_key.isNull() ? QStringLiteral("") : m_key;
+        row.values[at().sCf] = QStringLiteral("");
+        row.values[at().sPiva] = QStringLiteral("");
     } else if (kind == RecordKind::Transaction) {
-        row.values[tKey] = m_key.isNull() ? QStringLiteral("") : m_key;
+        row.values[at().tKey] = m_key.isNull() ? QStringLiteral("") : m_key;
     }
     m_pending[kindIndex(kind)] = std::move(row);
     m_log.write(openText(kind) + QStringLiteral(" - OK"));
@@ -326,7 +279,7 @@ void RequestStorage::saveRecord(RecordKind kind)
     // A request without the operator code was never checked: check it now, so
     // that no second request with the same key is ever stored.
     if (kind == RecordKind::General) {
-        m_key = pending->values[gKey].toString();
+        m_key = pending->values[at().gKey].toString();
         if (!checkKey())
             return;
     }
@@ -393,10 +346,8 @@ bool RequestStorage::checkKey()
 
 void RequestStorage::set(Row& row, int column, const QString& name, const QString& text)
 {
-    const QString& table = tableOf(row.kind);
-    const QString& columnName = columnsOf(row.kind)[column];
     QString value = text.isNull() ? QStringLiteral("") : text;
-    const int width = widthOf(table, columnName);
+    const int width = layoutOf(row.kind).widths[column];
     if (width > 0 && value.size() > width) {
         m_log.write(QStringLiteral("(CAMPOTRONCATO:) ") + name + QStringLiteral(" (VALORE:) ") + value +
                     QStringLiteral(" (LUNGHEZZA:) ") + QString::number(value.size()) +
@@ -429,11 +380,9 @@ bool RequestStorage::field(const QString& name, const RequestDocument& doc, int 
     // Names that only count in their context.
     int column = rule.column;
     if (rule.special == Special::Address) {
-        if (context == residence)
-            column += sResidence;
-        else if (context == seat)
-            column += sSeat;
-        else
+        if (context == seat)
+            column = rule.seatColumn;
+        else if (context != residence)
             return true;
     } else if (rule.special == Special::Transaction && context != transactionList) {
         return true;
@@ -467,21 +416,21 @@ bool RequestStorage::field(const QString& name, const RequestDocument& doc, int 
     switch (rule.special) {
     case Special::RequestCode:
         m_log.write(QStringLiteral("Imposta rDG!CODICE_UNIVOCO=") + text);
-        set(row, gKey, name, text);
-        m_key = row.values[gKey].toString();
+        set(row, at().gKey, name, text);
+        m_key = row.values[at().gKey].toString();
         m_log.write(QStringLiteral("Imposta rDG!CODICE_UNIVOCO ok"));
         return true;
     case Special::OperatorCode: {
-        set(row, gOperator, name, text);
-        if (row.values[gEnte].toString().isEmpty())
-            row.values[gEnte] = row.values[gOperator];
+        set(row, at().gOperator, name, text);
+        if (row.values[at().gEnte].toString().isEmpty())
+            row.values[at().gEnte] = row.values[at().gOperator];
         if (!text.isEmpty())
-            row.values[gKey] = text + QLatin1Char('-') + row.values[gKey].toString();
-        m_key = row.values[gKey].toString();
+            row.values[at().gKey] = text + QLatin1Char('-') + row.values[at().gKey].toString();
+        m_key = row.values[at().gKey].toString();
         return checkKey();
     }
     case Special::Transaction:
-        if (column == tAmount) {
+        if (column == at().tAmount) {
             if (text.trimmed().isEmpty()) {
                 row.values[column] = QVariant();
                 return true;
@@ -501,7 +450,7 @@ bool RequestStorage::field(const QString& name, const RequestDocument& doc, int 
             m_log.write(QStringLiteral("(CAMPOSCRITTO:) ") + name + QStringLiteral(" (VALORE:) ") + text);
             return true;
         }
-        if (transactionColumns[column] == QLatin1String("DESCRIZIONE_OPERAZIONE")) {
+        if (column == at().tDescription) {
             m_description = text;
             set(row, column, name, text.left(150));
             return true;
@@ -514,31 +463,6 @@ bool RequestStorage::field(const QString& name, const RequestDocument& doc, int 
     return true;
 }
 
-QSqlQuery& RequestStorage::prepared(int which, const QString& sql)
-{
-    auto& q = m_queries[which];
-    if (!q) {
-        q = std::make_unique<QSqlQuery>(m_db.handle());
-        q->setForwardOnly(true);
-        q->prepare(sql);
-    }
-    return *q;
-}
-
-std::optional<DbError> RequestStorage::run(QSqlQuery& q, const QList<QVariant>& values)
-{
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
-        if (v.typeId() == QMetaType::QDateTime)
-            q.bindValue(i, m_db.dateParam(v.toDateTime()));
-        else
-            q.bindValue(i, v);
-    }
-    if (!q.exec())
-        return toDbError(q.lastError());
-    return std::nullopt;
-}
-
 RequestStorage::Outcome RequestStorage::finish()
 {
     if (m_stop == Stop::Kept)
@@ -549,7 +473,7 @@ RequestStorage::Outcome RequestStorage::finish()
     QSet<QString> keys;
     for (const Row& row : std::as_const(m_rows))
         if (row.kind == RecordKind::General) {
-            const QString key = row.values[gKey].toString();
+            const QString key = row.values[at().gKey].toString();
             if (keys.contains(key)) {
                 refuse(QStringLiteral("indagine ripetuta nel file: ") + key,
                        QStringLiteral("Il file : ") + m_path +
@@ -568,8 +492,8 @@ RequestStorage::Outcome RequestStorage::finish()
     // Summary of the request: S = surname or denomination, N = first name, D = description.
     const QString kind = [&] {
         for (const Row& row : std::as_const(m_rows))
-            if (row.kind == RecordKind::General && row.values[gKey].toString() == m_key)
-                return row.values[gKind].toString();
+            if (row.kind == RecordKind::General && row.values[at().gKey].toString() == m_key)
+                return row.values[at().gKind].toString();
         return QString();
     }();
     std::optional<QString> summary;
@@ -583,9 +507,9 @@ RequestStorage::Outcome RequestStorage::finish()
         summary = m_surname + QLatin1Char(' ') + m_firstName + QStringLiteral(" - DOCUMENTI");
     for (Row& row : m_rows)
         if (row.kind == RecordKind::General) {
-            row.values[gOutcome] = QStringLiteral("");
-            if (summary && row.values[gKey].toString() == m_key)
-                row.values[gSummary] = summary->left(50);
+            row.values[at().gOutcome] = QStringLiteral("");
+            if (summary && row.values[at().gKey].toString() == m_key)
+                row.values[at().gSummary] = summary->left(50);
         }
     m_summary = summary ? summary->left(50) : QString();
 
@@ -616,85 +540,92 @@ std::optional<DbError> RequestStorage::write(QString* kind)
     for (const QString& key : std::as_const(m_replaced))
         if (auto error = RequestDeletion::deleteRows(m_db, key))
             return error;
+    // Prepared for each file, inside the transaction that uses them.
+    std::array<std::optional<Statement>, 3> inserts;
     for (const Row& row : std::as_const(m_rows)) {
         *kind = kindCode(row.kind);
-        const int which = row.kind == RecordKind::General   ? InsertGeneral
-                          : row.kind == RecordKind::Subject ? InsertSubject
-                                                            : InsertTransaction;
-        QSqlQuery& q = prepared(which, insertSql(tableOf(row.kind), columnsOf(row.kind)));
-        if (auto error = run(q, row.values))
-            return error;
+        const Layout& layout = layoutOf(row.kind);
+        auto& insert = inserts[kindIndex(row.kind)];
+        if (!insert)
+            insert = m_db.prepareInsert(tableOf(row.kind), layout.storedNames);
+        QVariantList values;
+        values.reserve(layout.stored.size());
+        for (int c : layout.stored)
+            values << row.values[c];
+        if (!insert->exec(values))
+            return insert->error();
     }
     // Keys stored meanwhile by another workstation are not overwritten silently.
+    Statement count =
+        m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"));
     for (const Row& row : std::as_const(m_rows)) {
         if (row.kind != RecordKind::General)
             continue;
-        QSqlQuery& q = prepared(CountGeneral,
-                                QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"));
-        if (auto error = run(q, {row.values[gKey]}))
-            return error;
-        const int count = q.next() ? q.value(0).toInt() : 0;
-        q.finish();
-        if (count != 1) {
+        if (!count.exec({row.values[at().gKey]}))
+            return count.error();
+        const int found = count.next() ? count.value(0).toInt() : 0;
+        if (found != 1) {
             *kind = QStringLiteral("DG");
             return DbError{QString(),
-                           QStringLiteral("l'indagine ") + row.values[gKey].toString() +
+                           QStringLiteral("l'indagine ") + row.values[at().gKey].toString() +
                                QStringLiteral(" è stata registrata nel frattempo da un'altra postazione")};
         }
     }
     return std::nullopt;
 }
 
-// B_SOGGETTI starts as the requested subjects, with the birth date as a date and
-// the states defaulting to Italy.
+// B_SOGGETTI starts as the requested subjects: the columns it shares with A_SOGGETTI,
+// with the birth date as a date and the states defaulting to Italy.
 std::optional<DbError> RequestStorage::copySubjects()
 {
-    QSqlQuery& del =
-        prepared(DeleteAnswerSubjects, QStringLiteral("DELETE FROM B_SOGGETTI WHERE CODICE_UNIVOCO=?"));
-    if (auto error = run(del, {m_key}))
+    if (auto error = m_db.exec(QStringLiteral("DELETE FROM B_SOGGETTI WHERE CODICE_UNIVOCO=?"), {m_key}))
         return error;
-    QSqlQuery& select =
-        prepared(SelectSubjects, QStringLiteral("SELECT ") + copiedColumns.join(QLatin1Char(',')) +
-                                     QStringLiteral(",DATA_NASCITA FROM A_SOGGETTI WHERE CODICE_UNIVOCO=?"));
-    if (auto error = run(select, {m_key}))
-        return error;
-    QList<QList<QVariant>> copies;
-    const int birth = int(copiedColumns.size());
-    while (select.next()) {
-        QList<QVariant> values;
-        values.reserve(birth + 1);
-        for (int c = 0; c < birth; ++c)
-            values << select.value(c);
-        const QVariant received = select.value(birth);
-        QVariant date;
-        if (!received.isNull() && !received.toString().isEmpty()) {
-            const QString text = received.toString();
-            const QDateTime day = conv::toDate(text.left(2) + QLatin1Char('/') + text.mid(2, 2) +
-                                               QLatin1Char('/') + text.mid(4));
-            if (day.isValid())
-                date = day;
+    const Table& source = Schema::table(subjectTable);
+    QStringList copied;
+    for (const Column& c : Schema::table(answerSubjectTable).columns)
+        if (source.column(c.name) && c.name != birthDate)
+            copied << c.name;
+    QList<QVariantList> copies;
+    {
+        Statement select =
+            m_db.prepare(QStringLiteral("SELECT ") + copied.join(QLatin1Char(',')) + QLatin1Char(',') +
+                         birthDate + QStringLiteral(" FROM A_SOGGETTI WHERE CODICE_UNIVOCO=?"));
+        if (!select.exec({m_key}))
+            return select.error();
+        const int birth = int(copied.size());
+        const int birthState = int(copied.indexOf(QStringLiteral("STATO_NASCITA")));
+        const int residenceState = int(copied.indexOf(QStringLiteral("RSTATO")));
+        const int seatTown = int(copied.indexOf(QStringLiteral("SCOMUNE")));
+        const int seatState = int(copied.indexOf(QStringLiteral("SSTATO")));
+        while (select.next()) {
+            QVariantList values;
+            values.reserve(birth + 1);
+            for (int c = 0; c < birth; ++c)
+                values << select.value(c);
+            const QVariant received = select.value(birth);
+            QVariant date;
+            if (!received.isNull() && !received.toString().isEmpty()) {
+                const QString text = received.toString();
+                const QDateTime day = conv::toDate(text.left(2) + QLatin1Char('/') + text.mid(2, 2) +
+                                                   QLatin1Char('/') + text.mid(4));
+                if (day.isValid())
+                    date = day;
+            }
+            values << date;
+            const auto empty = [&](int c) { return values[c].isNull() || values[c].toString().isEmpty(); };
+            if (empty(birthState))
+                values[birthState] = QStringLiteral("ITA");
+            if (empty(residenceState))
+                values[residenceState] = QStringLiteral("ITA");
+            if (!empty(seatTown) && empty(seatState))
+                values[seatState] = QStringLiteral("ITA");
+            copies << values;
         }
-        values << date;
-        const auto empty = [&](int c) { return values[c].isNull() || values[c].toString().isEmpty(); };
-        const int birthState = int(copiedColumns.indexOf(QStringLiteral("STATO_NASCITA")));
-        const int residenceState = int(copiedColumns.indexOf(QStringLiteral("RSTATO")));
-        const int seatTown = int(copiedColumns.indexOf(QStringLiteral("SCOMUNE")));
-        const int seatState = int(copiedColumns.indexOf(QStringLiteral("SSTATO")));
-        if (empty(birthState))
-            values[birthState] = QStringLiteral("ITA");
-        if (empty(residenceState))
-            values[residenceState] = QStringLiteral("ITA");
-        if (!empty(seatTown) && empty(seatState))
-            values[seatState] = QStringLiteral("ITA");
-        copies << values;
     }
-    select.finish();
-    QSqlQuery& insert =
-        prepared(InsertAnswerSubject, insertSql(QStringLiteral("B_SOGGETTI"),
-                                                copiedColumns + QStringList{QStringLiteral("DATA_NASCITA")}));
+    Statement insert = m_db.prepareInsert(answerSubjectTable, copied << birthDate);
     for (const auto& values : std::as_const(copies))
-        if (auto error = run(insert, values))
-            return error;
+        if (!insert.exec(values))
+            return insert.error();
     return std::nullopt;
 }
 

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QSet>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -83,8 +82,6 @@ class RequestStorage : public RequestSink
     void set(Row& row, int column, const QString& name, const QString& text);
     std::optional<DbError> write(QString* kind);
     std::optional<DbError> copySubjects();
-    QSqlQuery& prepared(int which, const QString& sql);
-    std::optional<DbError> run(QSqlQuery& q, const QList<QVariant>& values);
 
     Database& m_db;
     Dialogs& m_dialogs;
@@ -103,8 +100,6 @@ class RequestStorage : public RequestSink
 
     QString m_firstName, m_surname, m_description, m_subjectKind;
     QString m_summary;
-
-    std::unique_ptr<QSqlQuery> m_queries[8];
 };
 
 } // namespace vespo

@@ -20,6 +20,11 @@ class TestDatabase : public QObject
     void valuesWithQuotesAreBound();
     void likeIgnoresCase();
     void catalogKeepsToTheOwnTables();
+    void statementRunsAgainWithNewValues_data();
+    void statementRunsAgainWithNewValues();
+    void failedPrepareFailsEveryRun();
+    void prepareInsertTakesColumnsFromSchema_data();
+    void prepareInsertTakesColumnsFromSchema();
 
   private:
     std::unique_ptr<test::TestHome> m_home;
@@ -162,6 +167,119 @@ void TestDatabase::catalogKeepsToTheOwnTables()
     for (QString& c : columns)
         c = c.toUpper();
     QCOMPARE(columns, QStringList({"TIPO", "COD", "DES"}));
+}
+
+// One statement, prepared once, runs twice with the values of each row: the value
+// under test, then an ordinary one. Text stays text even when null; only a null
+// QVariant stores Null.
+void TestDatabase::statementRunsAgainWithNewValues_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("storedNull");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("null value") << QVariant() << true << QString("");
+    QTest::newRow("null text") << QVariant(QString()) << false << QString("");
+    QTest::newRow("empty text") << QVariant(QStringLiteral("")) << false << QString("");
+    QTest::newRow("text") << QVariant(QStringLiteral("D'ANGELO ¦€")) << false << QString("D'ANGELO ¦€");
+}
+
+void TestDatabase::statementRunsAgainWithNewValues()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, storedNull);
+    QFETCH(QString, read);
+
+    Statement insert = m_db->prepare(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES (?, ?)"));
+    QVERIFY(insert.ok());
+    QVERIFY(insert.exec({QStringLiteral("1"), value}));
+    QCOMPARE(insert.rowsAffected(), 1);
+    QVERIFY(insert.exec({QStringLiteral("2"), QStringLiteral("altro")}));
+
+    Statement select = m_db->prepare(QStringLiteral("SELECT COD, DES FROM T_RAMO WHERE COD=?"));
+    QVERIFY(select.exec({QStringLiteral("1")}));
+    QVERIFY(select.next());
+    QCOMPARE(select.columnCount(), 2);
+    QCOMPARE(select.columnName(1).toUpper(), QString("DES"));
+    QCOMPARE(select.isNull(QStringLiteral("des")), storedNull);
+    QCOMPARE(select.text(QStringLiteral("DES")), read);
+    QVERIFY(!select.next());
+    QVERIFY(select.exec({QStringLiteral("2")}));
+    QVERIFY(select.next());
+    QCOMPARE(select.text(QStringLiteral("DES")), QString("altro"));
+
+    Statement update = m_db->prepare(QStringLiteral("UPDATE T_RAMO SET DES=? WHERE COD<>?"));
+    QVERIFY(update.exec({QStringLiteral("x"), QStringLiteral("1")}));
+    QCOMPARE(update.rowsAffected(), 1);
+    QVERIFY(update.exec({QStringLiteral("y"), QStringLiteral("3")}));
+    QCOMPARE(update.rowsAffected(), 2);
+}
+
+void TestDatabase::failedPrepareFailsEveryRun()
+{
+    // Some drivers find the fault only when the statement runs: either way no run succeeds.
+    Statement bad = m_db->prepare(QStringLiteral("SELECT NESSUNA FROM TABELLA_ASSENTE WHERE COD=?"));
+    QVERIFY(!bad.exec({QStringLiteral("1")}));
+    QVERIFY(!bad.ok());
+    QVERIFY(bad.error());
+    QVERIFY(!bad.error()->text.isEmpty());
+    QVERIFY(!bad.exec({QStringLiteral("2")}));
+    QVERIFY(bad.error());
+    QVERIFY(!bad.next());
+
+    Statement never;
+    QVERIFY(!never.ok());
+    QVERIFY(!never.exec());
+}
+
+void TestDatabase::prepareInsertTakesColumnsFromSchema_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("all columns") << QString("T_COMUNI") << QStringList()
+                                 << QVariantList{QStringLiteral("ROMA"), QStringLiteral("00100"),
+                                                 QStringLiteral("RM")}
+                                 << true;
+    QTest::newRow("subset") << QString("B_SOGGETTI") << QStringList{"CODICE_UNIVOCO", "DATA_NASCITA", "CF"}
+                            << QVariantList{QStringLiteral("A"), QDateTime(QDate(1980, 1, 1), QTime(0, 0)),
+                                            QStringLiteral("X")}
+                            << true;
+    QTest::newRow("subset in any case") << QString("t_comuni") << QStringList{"pro", "comune"}
+                                        << QVariantList{QStringLiteral("RM"), QStringLiteral("ROMA")} << true;
+    QTest::newRow("unknown column") << QString("B_SOGGETTI") << QStringList{"CF", "NESSUNA"}
+                                    << QVariantList{QStringLiteral("X"), QStringLiteral("Y")} << false;
+    QTest::newRow("unknown table") << QString("NESSUNA") << QStringList() << QVariantList{QStringLiteral("X")}
+                                   << false;
+}
+
+void TestDatabase::prepareInsertTakesColumnsFromSchema()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QVariantList, values);
+    QFETCH(bool, valid);
+
+    Statement insert = m_db->prepareInsert(table, columns);
+    QCOMPARE(insert.ok(), valid);
+    QCOMPARE(insert.exec(values), valid);
+    QCOMPARE(insert.exec(values), valid);
+    if (!valid) {
+        QVERIFY(insert.error());
+        return;
+    }
+    Query q = m_db->query(QStringLiteral("SELECT * FROM ") + table);
+    QVERIFY(q.next());
+    const QStringList names = columns.isEmpty() ? Schema::table(table).columnNames() : columns;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QVariant expected = values[i];
+        if (expected.typeId() == QMetaType::QDateTime)
+            QCOMPARE(q.date(names[i]), expected.toDateTime());
+        else
+            QCOMPARE(q.text(names[i]), expected.toString());
+    }
+    QVERIFY(q.next());
+    QVERIFY(!q.next());
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
