@@ -13,8 +13,8 @@ const QString separator = QStringLiteral(", ");
 AnswerRows::AnswerRows(Database& db, const QString& table, const QStringList& recordColumns)
     : m_db(db), m_table(Schema::table(table)), m_columns(m_table.columnNames())
 {
-    if (recordColumns.join(QLatin1Char(',')).compare(m_columns.join(QLatin1Char(',')), Qt::CaseInsensitive) !=
-        0)
+    const auto joined = [](const QStringList& names) { return names.join(QLatin1Char(',')).toUpper(); };
+    if (joined(recordColumns) != joined(m_columns))
         throw std::logic_error("the record does not hold the columns of " + table.toStdString());
 }
 
