@@ -1,3 +1,6 @@
+#include <thread>
+
+#include <QSemaphore>
 #include <QtTest>
 
 #include "AccountLinkRepository.h"
@@ -194,6 +197,7 @@ class AnswerRecordsTest : public QObject
     void listsKeepToTheirParentInOrder();
     void numberingFollowsTheHighest();
     void deletionRemovesItsOwnRowOnly();
+    void twoWorkstationsSavingTheSameNewSubjectsAddEachOnce();
 
   private:
     AccountTransaction transaction(const SubjectKey& subject, const QString& account) const;
@@ -482,6 +486,42 @@ void AnswerRecordsTest::deletionRemovesItsOwnRowOnly()
     QCOMPARE(numbersOf(offAccount.list(request)), QStringList({"2"}));
     QVERIFY(!links.remove(account, 1));
     QCOMPARE(count("B_COLLEGAMENTI"), QStringLiteral("1"));
+}
+
+void AnswerRecordsTest::twoWorkstationsSavingTheSameNewSubjectsAddEachOnce()
+{
+    // Two connections, each in a thread of its own, save the same new subjects at once.
+    constexpr int count = 30;
+    QSemaphore ready;
+    QSemaphore go;
+    QStringList failures[2];
+    const auto station = [&](int which) {
+        auto db = m_home->open();
+        ready.release();
+        go.acquire();
+        if (!db) {
+            failures[which] << QStringLiteral("nessuna connessione");
+            return;
+        }
+        AnswerSubjectRepository subjects(*db);
+        for (int i = 0; i < count; ++i) {
+            AnswerSubject s;
+            s.request = request;
+            s.fiscalCode = QStringLiteral("CF%1").arg(i);
+            s.surname = QStringLiteral("postazione %1").arg(which);
+            if (const auto error = subjects.upsert(s))
+                failures[which] << error->describe();
+        }
+    };
+    std::thread first(station, 0);
+    std::thread second(station, 1);
+    ready.acquire(2);
+    go.release(2);
+    first.join();
+    second.join();
+    QCOMPARE(failures[0] + failures[1], QStringList());
+    QCOMPARE(test::rows(*m_db, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT CF) FROM B_SOGGETTI")),
+             QStringList{QStringLiteral("%1|%1").arg(count)});
 }
 
 QTEST_GUILESS_MAIN(AnswerRecordsTest)
