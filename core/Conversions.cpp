@@ -98,22 +98,6 @@ QString toText(const QVariant& value)
     return text;
 }
 
-QString doubleQuote(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-QString singleQuote(const QString& text)
-{
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-QString doubleApostrophes(const QString& text)
-{
-    QString result = text;
-    return result.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 QString reorderDate(const QVariant& value)
 {
     if (value.isNull())

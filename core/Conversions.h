@@ -27,10 +27,6 @@ QDateTime toDate(const QVariant& value);
 // (with " hh:mm:ss" when the time is not midnight); numbers use the decimal comma.
 QString toText(const QVariant& value);
 
-QString doubleQuote(const QString& text);
-QString singleQuote(const QString& text);
-QString doubleApostrophes(const QString& text);
-
 // "dd/mm/yyyy..." gives "yyyymmdd"; Null or blank gives empty text.
 QString reorderDate(const QVariant& value);
 

@@ -100,9 +100,9 @@ QVariant Database::bindable(const QVariant& value) const
         // A null QString would be bound as SQL Null: empty text stays empty text.
         return value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
     case QMetaType::QDateTime:
-        return dateParam(value.toDateTime());
+        return m_dialect->dateParameter(value.toDateTime());
     case QMetaType::QDate:
-        return dateParam(QDateTime(value.toDate(), QTime(0, 0)));
+        return m_dialect->dateParameter(QDateTime(value.toDate(), QTime(0, 0)));
     default:
         return value;
     }

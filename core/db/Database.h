@@ -28,8 +28,6 @@ class Database
     // Opens an ODBC connection string as Qt's ODBC driver takes it (a data source
     // as "NAME;UID=..;PWD=..", or a string with DRIVER= or SERVER=).
     static std::unique_ptr<Database> openOdbc(const QString& connectString, DbError* error);
-    // Opens a connection already configured on the named Qt connection.
-    static std::unique_ptr<Database> adopt(const QString& connectionName, DbError* error);
 
     const Dialect& dialect() const { return *m_dialect; }
     Engine engine() const { return m_dialect->engine(); }
@@ -60,12 +58,11 @@ class Database
     std::optional<DbError> commit();
     void rollback();
 
-    // A date/time value in the form the engine stores.
-    QVariant dateParam(const QDateTime& value) const { return m_dialect->dateParameter(value); }
-
   private:
     friend class Statement;
     Database(QString connectionName, std::unique_ptr<Dialect> dialect);
+    // Opens the connection configured under that Qt connection name.
+    static std::unique_ptr<Database> adopt(const QString& connectionName, DbError* error);
     QVariant bindable(const QVariant& value) const;
 
     QString m_connectionName;

@@ -32,6 +32,33 @@ QString Dialect::createIndex(const QString& table, const QStringList& columns) c
            columns.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
+QString Dialect::createTable(const QString& table, const QList<Column>& columns) const
+{
+    QStringList parts;
+    for (const Column& c : columns)
+        parts << c.name + QLatin1Char(' ') + columnType(c);
+    return QStringLiteral("CREATE TABLE ") + table + QLatin1Char('(') + parts.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
+}
+
+QString Dialect::addColumn(const QString& table, const Column& column) const
+{
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column.name +
+           QLatin1Char(' ') + columnType(column);
+}
+
+QString Dialect::selectTop(int n, const QString& rest) const
+{
+    return QStringLiteral("SELECT ") + withoutSemicolon(rest) + QStringLiteral(" LIMIT ") +
+           QString::number(n);
+}
+
+QString Dialect::quoteIdentifier(const QString& identifier) const
+{
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
 std::unique_ptr<Dialect> Dialect::create(Engine engine)
 {
     switch (engine) {
@@ -82,37 +109,10 @@ QString SqliteDialect::columnType(const Column& column) const
     return {};
 }
 
-QString SqliteDialect::createTable(const QString& table, const QList<Column>& columns) const
-{
-    QStringList parts;
-    for (const Column& c : columns)
-        parts << c.name + QLatin1Char(' ') + columnType(c);
-    return QStringLiteral("CREATE TABLE ") + table + QLatin1Char('(') + parts.join(QStringLiteral(", ")) +
-           QLatin1Char(')');
-}
-
-QString SqliteDialect::addColumn(const QString& table, const Column& column) const
-{
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column.name +
-           QLatin1Char(' ') + columnType(column);
-}
-
 std::optional<QString> SqliteDialect::alterColumnType(const QString&, const Column&) const
 {
     // SQLite keeps any value in any column: widening is not needed.
     return std::nullopt;
-}
-
-QString SqliteDialect::selectTop(int n, const QString& rest) const
-{
-    return QStringLiteral("SELECT ") + withoutSemicolon(rest) + QStringLiteral(" LIMIT ") +
-           QString::number(n);
-}
-
-QString SqliteDialect::quoteIdentifier(const QString& identifier) const
-{
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
 }
 
 QVariant SqliteDialect::dateParameter(const QDateTime& value) const
@@ -300,37 +300,10 @@ QString PostgresDialect::columnType(const Column& column) const
     return {};
 }
 
-QString PostgresDialect::createTable(const QString& table, const QList<Column>& columns) const
-{
-    QStringList parts;
-    for (const Column& c : columns)
-        parts << c.name + QLatin1Char(' ') + columnType(c);
-    return QStringLiteral("CREATE TABLE ") + table + QLatin1Char('(') + parts.join(QStringLiteral(", ")) +
-           QLatin1Char(')');
-}
-
-QString PostgresDialect::addColumn(const QString& table, const Column& column) const
-{
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column.name +
-           QLatin1Char(' ') + columnType(column);
-}
-
 std::optional<QString> PostgresDialect::alterColumnType(const QString& table, const Column& column) const
 {
     return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + column.name +
            QStringLiteral(" TYPE ") + columnType(column);
-}
-
-QString PostgresDialect::selectTop(int n, const QString& rest) const
-{
-    return QStringLiteral("SELECT ") + withoutSemicolon(rest) + QStringLiteral(" LIMIT ") +
-           QString::number(n);
-}
-
-QString PostgresDialect::quoteIdentifier(const QString& identifier) const
-{
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
 }
 
 } // namespace vespo

@@ -29,11 +29,11 @@ class Dialect
     virtual ~Dialect() = default;
 
     virtual Engine engine() const = 0;
-    virtual QString name() const = 0;
 
     virtual QString columnType(const Column& column) const = 0;
-    virtual QString createTable(const QString& table, const QList<Column>& columns) const = 0;
-    virtual QString addColumn(const QString& table, const Column& column) const = 0;
+    // Standard SQL unless the engine needs its own form.
+    virtual QString createTable(const QString& table, const QList<Column>& columns) const;
+    virtual QString addColumn(const QString& table, const Column& column) const;
     // Empty when the engine cannot change a column's type in place (the step is then a no-op).
     virtual std::optional<QString> alterColumnType(const QString& table, const Column& column) const = 0;
     virtual QString createIndex(const QString& table, const QStringList& columns) const;
@@ -67,8 +67,8 @@ class Dialect
     virtual QString like(const QString& expression) const { return expression + QStringLiteral(" LIKE ?"); }
 
     // "SELECT <rest>" limited to the first n rows; rest holds columns, FROM, WHERE and ORDER BY.
-    virtual QString selectTop(int n, const QString& rest) const = 0;
-    virtual QString quoteIdentifier(const QString& identifier) const = 0;
+    virtual QString selectTop(int n, const QString& rest) const;
+    virtual QString quoteIdentifier(const QString& identifier) const;
     virtual QString isNull(const QString& expression) const
     {
         return expression + QStringLiteral(" IS NULL");
@@ -89,13 +89,8 @@ class SqliteDialect : public Dialect
 {
   public:
     Engine engine() const override { return Engine::Sqlite; }
-    QString name() const override { return QStringLiteral("SQLite"); }
     QString columnType(const Column& column) const override;
-    QString createTable(const QString& table, const QList<Column>& columns) const override;
-    QString addColumn(const QString& table, const Column& column) const override;
     std::optional<QString> alterColumnType(const QString& table, const Column& column) const override;
-    QString selectTop(int n, const QString& rest) const override;
-    QString quoteIdentifier(const QString& identifier) const override;
     QVariant dateParameter(const QDateTime& value) const override;
     QString beginWriting() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
 };
@@ -105,7 +100,6 @@ class SqlServerDialect : public Dialect
 {
   public:
     Engine engine() const override { return Engine::SqlServer; }
-    QString name() const override { return QStringLiteral("SQL Server"); }
     QString columnType(const Column& column) const override;
     QString createTable(const QString& table, const QList<Column>& columns) const override;
     QString addColumn(const QString& table, const Column& column) const override;
@@ -124,13 +118,8 @@ class PostgresDialect : public Dialect
 {
   public:
     Engine engine() const override { return Engine::Postgres; }
-    QString name() const override { return QStringLiteral("PostgreSQL"); }
     QString columnType(const Column& column) const override;
-    QString createTable(const QString& table, const QList<Column>& columns) const override;
-    QString addColumn(const QString& table, const Column& column) const override;
     std::optional<QString> alterColumnType(const QString& table, const Column& column) const override;
-    QString selectTop(int n, const QString& rest) const override;
-    QString quoteIdentifier(const QString& identifier) const override;
     QStringList setupStatements() const override;
     QString tablesQuery() const override;
     QString columnsQuery() const override;

@@ -10,9 +10,9 @@
 
 namespace vespo {
 
-// The upgrade steps that bring a database of an earlier version to the current
-// tables and columns, run at every start in a fixed order. Steps that must run
-// once are guarded by "CFG" flags in the settings store.
+// Brings a database of an earlier version to the current tables and columns: the
+// upgrade steps (UpgradeStep::all()) run at every start in their fixed order, each
+// deciding itself whether it has anything to do.
 class SchemaUpgrader
 {
   public:
@@ -26,20 +26,7 @@ class SchemaUpgrader
 
     Outcome run();
 
-    // The steps one by one, in their order.
-    std::optional<DbError> createSettingsStore();
-    std::optional<DbError> addReceiptColumns();
-    void maintainLinkCodes();
-    void runAr4();
-    void reloadCurrencies();
-    void maintainAccountTypeCodes();
-    void widenTransactionNumbers();
-
   private:
-    std::optional<DbError> addMissingColumns(const QString& table, const QStringList& columns);
-    std::optional<DbError> fillReceiptColumns();
-    void reportStepError(const QString& step, const QString& number, const QString& text);
-
     Database& m_db;
     Dialogs& m_dialogs;
     SettingsStore m_settings;

@@ -14,7 +14,6 @@ class TestConversions : public QObject
     void nullToEmptyKeepsNullAndEmptyApart();
     void reorderDate_data();
     void reorderDate();
-    void quoting();
     void zeroPadTrimsCallersText();
     void numbers_data();
     void numbers();
@@ -83,14 +82,6 @@ void TestConversions::reorderDate()
     QFETCH(QVariant, value);
     QFETCH(QString, expected);
     QCOMPARE(conv::reorderDate(value), expected);
-}
-
-void TestConversions::quoting()
-{
-    QCOMPARE(conv::doubleApostrophes(QStringLiteral("D'ANGELO")), QString("D''ANGELO"));
-    QCOMPARE(conv::doubleApostrophes(QStringLiteral("")), QString(""));
-    QCOMPARE(conv::singleQuote(QStringLiteral("D'A")), QString("'D'A'"));
-    QCOMPARE(conv::doubleQuote(QStringLiteral("a\"b")), QString("\"a\"b\""));
 }
 
 void TestConversions::zeroPadTrimsCallersText()

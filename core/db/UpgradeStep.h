@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+#include "Database.h"
+#include "Dialogs.h"
+#include "SettingsStore.h"
+
+namespace vespo {
+
+// What the upgrade steps work on.
+struct UpgradeContext
+{
+    Database& db;
+    Dialogs& dialogs;
+    SettingsStore& settings;
+    bool localMode = false;
+    QString currencyFile;
+    bool ar4Ran = false; // set by the AR4 step when it ran on this start
+
+    // A failed statement of a step that does not stop start-up: shown, and the start goes on.
+    void reportStepError(const QString& step, const QString& number, const QString& text) const;
+};
+
+// One named upgrade step. It decides itself whether it has anything to do (a "CFG"
+// flag, a missing table or a code of an earlier version); an error it returns
+// stops start-up, the failures it only reports do not.
+struct UpgradeStep
+{
+    QString name;
+    std::optional<DbError> (*run)(UpgradeContext& context);
+
+    // Every step, in the order they run.
+    static const QList<UpgradeStep>& all();
+};
+
+} // namespace vespo
