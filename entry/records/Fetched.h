@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "Database.h"
+#include "DbError.h"
 
 namespace vespo {
 
