@@ -88,9 +88,10 @@ int list(Startup& startup, const Command& c, QTextStream& out, QTextStream& err)
             << " (ammessi: da-rispondere, risposte, chiuse)" << Qt::endl;
         return Cli::Usage;
     }
-    ListState list = startup.settings().list;
+    SessionState list;
     list.current = *state;
-    list.rowLimit = c.parser->isSet(QStringLiteral("tutte")) ? ListState::fullLimit : ListState::shortLimit;
+    list.rowLimit =
+        c.parser->isSet(QStringLiteral("tutte")) ? SessionState::fullLimit : SessionState::shortLimit;
     list.operatorCode = c.parser->value(QStringLiteral("operatore")).trimmed();
     RequestListQuery::Result result;
     if (auto error = RequestListQuery::run(*startup.database(), list, &result)) {
@@ -192,7 +193,8 @@ int load(Startup& startup, const Command& c, ConsoleDialogs& dialogs, QTextStrea
     }
     const RunSettings& settings = startup.settings();
     RequestLoader::Options options;
-    options.attach = attachYes || (!attachNo && settings.policy.onLoad == QLatin1String("S"));
+    options.attach = attachYes || (!attachNo && settings.policy.mode(AttachmentPolicy::Operation::Load) ==
+                                                    AttachmentPolicy::Mode::Always);
     dialogs.setAnswer(c.parser->isSet(QStringLiteral("sostituisci")) ? Answer::Yes : Answer::No);
     const FileCommands commands;
     RequestLoader loader(*startup.database(), dialogs, settings, startup.log(), commands);

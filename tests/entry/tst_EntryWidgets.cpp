@@ -378,12 +378,12 @@ void EntryWidgetsTest::currencyKeys()
     auto* code = divisa->findChild<QLineEdit*>(QStringLiteral("Tdivcod"));
     auto* list = divisa->findChild<QTreeWidget*>(QStringLiteral("LVRdiv2"));
     auto* button = divisa->findChild<QToolButton*>(QStringLiteral("frecciagiu"));
-    divisa->settxt(QStringLiteral("EUR"));
+    divisa->setCode(QStringLiteral("EUR"));
     QCOMPARE(divisa->height(), FDivisa::closedHeight);
     QVERIFY(!list->isVisible());
 
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(divisa->listaaperta());
+    QVERIFY(divisa->isListOpen());
     QVERIFY(list->isVisible());
     QCOMPARE(divisa->size(), QSize(FDivisa::openWidth, FDivisa::openHeight));
     QCOMPARE(list->topLevelItemCount(), 179);
@@ -417,10 +417,10 @@ void EntryWidgetsTest::currencyKeys()
     }
 
     QFETCH(QString, value);
-    QVERIFY(!divisa->listaaperta());
+    QVERIFY(!divisa->isListOpen());
     QVERIFY(!list->isVisible());
     QCOMPARE(divisa->height(), FDivisa::closedHeight);
-    QCOMPARE(divisa->rdivisa(), value);
+    QCOMPARE(divisa->value(), value);
     QCOMPARE(code->text(), value);
 }
 
@@ -434,13 +434,13 @@ void EntryWidgetsTest::currencyTypedAndSorted()
     QCOMPARE(code->text(), QStringLiteral("usd")); // three characters at most
     leave(code);
     QCOMPARE(code->text(), QStringLiteral("USD"));
-    QCOMPARE(divisa->rdivisa(), QStringLiteral("USD"));
+    QCOMPARE(divisa->value(), QStringLiteral("USD"));
     QCOMPARE(changed.size(), 1);
 
     // A stored currency set by the form is shown and kept as the value.
-    divisa->settxt(QStringLiteral("CHF"));
+    divisa->setCode(QStringLiteral("CHF"));
     QCOMPARE(code->text(), QStringLiteral("CHF"));
-    QCOMPARE(divisa->rdivisa(), QStringLiteral("CHF"));
+    QCOMPARE(divisa->value(), QStringLiteral("CHF"));
 
     QTest::mouseClick(divisa->findChild<QToolButton*>(QStringLiteral("frecciagiu")), Qt::LeftButton);
     auto* list = divisa->findChild<QTreeWidget*>(QStringLiteral("LVRdiv2"));

@@ -187,7 +187,7 @@ void TestRequestRegister::rowLimitToggle()
     auto* toggle = m_frame->findChild<QAction*>(QStringLiteral("tb_El. Completo"));
     QVERIFY(toggle && toggle->isEnabled());
     toggle->trigger(); // ignored while the welcome panel shows
-    QCOMPARE(m_startup->settings().list.rowLimit, 200);
+    QCOMPARE(m_frame->workspace()->session().rowLimit, 200);
     QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
     toggle->trigger();
     QCOMPARE(child<QPushButton>("Command2")->text(),
@@ -200,7 +200,7 @@ void TestRequestRegister::rowLimitToggle()
 void TestRequestRegister::operatorFilter()
 {
     QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
-    ListState& state = m_startup->settings().list;
+    SessionState& state = m_frame->workspace()->session();
     {
         FTabCF screen(*m_startup->database(), m_dialogs, state, m_frame.get());
         screen.findChild<QLineEdit*>(QStringLiteral("CFCod"))->setText(QStringLiteral("  99999999999 "));

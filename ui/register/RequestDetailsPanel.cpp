@@ -13,8 +13,6 @@
 
 #include "CalendarButton.h"
 #include "CodeLookup.h"
-#include "Conversions.h"
-#include "DateCheck.h"
 #include "ErrorBar.h"
 #include "GridView.h"
 
@@ -22,17 +20,61 @@ namespace vespo {
 
 namespace {
 
-// The detail fields of a subject in their order ADS1..ADS19.
-const char* const subjectColumns[] = {"TIPO",          "CF",
-                                      "PIVA",          "NOME",
-                                      "COGNOME",       "DENOMINAZIONEPNF",
-                                      "DATA_NASCITA",  "COMUNE_NASCITA",
-                                      "STATO_NASCITA", "RVIA",
-                                      "RCOMUNE",       "RPROVINCIA",
-                                      "RCAP",          "RSTATO",
-                                      "SVIA",          "SCOMUNE",
-                                      "SPROVINCIA",    "SCAP",
-                                      "SSTATO"};
+using Field = RequestDetailsPanel::Field;
+
+// The control name of each field, in the enum's order.
+const RequestDetailsPanel::Fields::Names fieldNames{{
+    {Field::RequestCode, "ADG1"},
+    {Field::Ente, "ADG2"},
+    {Field::Transaction, "ADG3"},
+    {Field::Summary, "vISIN"},
+    {Field::RequestDate, "ADG4"},
+    {Field::RequestProtocol, "ADG19"},
+    {Field::RequesterCode, "ADG5"},
+    {Field::RequesterName, "ADG7"},
+    {Field::RequesterFiscalCode, "ADG6"},
+    {Field::AuthorisationDate, "ADG8"},
+    {Field::AuthoriserCode, "ADG9"},
+    {Field::AuthoriserName, "ADG10"},
+    {Field::AuthorisationProtocol, "ADG11"},
+    {Field::InvestigationStart, "ADG12"},
+    {Field::InvestigationEnd, "ADG13"},
+    {Field::RequestType, "ADG14"},
+    {Field::RequestTypeText, "ADG14D"},
+    {Field::OperatorFiscalCode, "ADG15"},
+    {Field::CentralisedFiscalCode, "ADG16"},
+    {Field::AuthorityCode, "ADG20"},
+    {Field::AuthorityText, "ADG20D"},
+    {Field::Deadline, "ADGTERMINE"},
+    {Field::Received, "ADGDTRIC"},
+    {Field::CertifiedMail, "ADG17"},
+    {Field::PersonInCharge, "ADG18"},
+    {Field::Reasons, "ADGMOTIVI"},
+    {Field::Notes, "ADGNOTE"},
+    {Field::TransactionKindText, "ADO1D"},
+}};
+
+// The fields that show a column of A_DATIGENERALI as it is stored.
+const QList<QPair<Field, const char*>> generalColumns{
+    {Field::RequestCode, "CODICE_UNIVOCO"},
+    {Field::Ente, "ENTE"},
+    {Field::Transaction, "TRANSAZIONE"},
+    {Field::Summary, "INDAGINE_SINTESI"},
+    {Field::RequesterCode, "CODICE_STRUTTURA_RICHIEDENTE"},
+    {Field::RequesterName, "DES_STRUTTURA_RICHIEDENTE"},
+    {Field::RequesterFiscalCode, "CF_STRUTTURA_RICHIEDENTE"},
+    {Field::AuthoriserCode, "CODICE_STRUTTURA_AUTORIZZANTE"},
+    {Field::AuthoriserName, "DES_STRUTTURA_AUTORIZZANTE"},
+    {Field::AuthorisationProtocol, "PROTOCOLLO_AUTORIZZAZIONE"},
+    {Field::InvestigationStart, "DATA_INIZIO"},
+    {Field::InvestigationEnd, "DATA_FINE"},
+    {Field::RequestType, "TIPO_RICHIESTA"},
+    {Field::RequestProtocol, "PROTOCOLLO_RICHIESTA"},
+    {Field::OperatorFiscalCode, "CF_OPERATORE_FINANZIARIO"},
+    {Field::CentralisedFiscalCode, "CF_STRUTT_ACCENTRATA"},
+    {Field::AuthorityCode, "CODICE_ORGANO_PROCEDENTE"},
+    {Field::Deadline, "TERMINE_RISPOSTA"},
+    {Field::PersonInCharge, "INDAGINE_RESPONSABILE"}};
 
 // A combo box whose list is filled each time it opens.
 class AddressCombo : public QComboBox
@@ -63,7 +105,8 @@ QLabel* caption(const QString& text, QWidget* parent)
 
 RequestDetailsPanel::RequestDetailsPanel(const RunSettings& settings, Database& db, ErrorBar& errors,
                                          QWidget* parent)
-    : QTabWidget(parent), m_settings(settings), m_db(db), m_errors(errors), m_details(db)
+    : QTabWidget(parent), m_settings(settings), m_db(db), m_errors(errors), m_details(db),
+      m_fields(fieldNames)
 {
     setObjectName(QStringLiteral("RICtab"));
     // Each tab scrolls, so that the request list above keeps its room.
@@ -80,12 +123,10 @@ RequestDetailsPanel::RequestDetailsPanel(const RunSettings& settings, Database& 
     addTab(scrolling(buildOtherTab()), QStringLiteral(" Altre Informazioni"));
 }
 
-QLineEdit* RequestDetailsPanel::field(const QString& name, QWidget* parent, bool readOnly)
+QLineEdit* RequestDetailsPanel::field(Field f, QWidget* parent, bool readOnly)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    auto* edit = m_fields.bind(f, new QLineEdit(parent));
     edit->setReadOnly(readOnly);
-    m_fields.insert(name, edit);
     return edit;
 }
 
@@ -102,38 +143,37 @@ QWidget* RequestDetailsPanel::buildGeneralTab()
     auto* tab = new QWidget(this);
     auto* grid = new QGridLayout(tab);
     int row = 0;
-    const auto line = [&](const QString& label, std::initializer_list<const char*> names,
-                          bool editable = false) {
+    const auto line = [&](const QString& label, std::initializer_list<Field> fields, bool editable = false) {
         grid->addWidget(caption(label, tab), row, 0);
         int column = 1;
-        for (const char* name : names)
-            grid->addWidget(field(QString::fromLatin1(name), tab, !editable), row, column++, 1,
-                            names.size() == 1 ? 3 : 1);
+        for (Field f : fields)
+            grid->addWidget(field(f, tab, !editable), row, column++, 1, fields.size() == 1 ? 3 : 1);
         ++row;
     };
-    line(QStringLiteral("Codice Univoco"), {"ADG1"});
-    line(QStringLiteral("Ente (il VOSTRO Cod.Fiscale)"), {"ADG2"}, true);
-    line(QStringLiteral("Transazione:"), {"ADG3"});
-    line(QStringLiteral("Soggetto/Operazione"), {"vISIN"});
-    line(QStringLiteral("Data Richiesta"), {"ADG4"});
-    line(QStringLiteral("Protocollo Richiesta"), {"ADG19"});
-    line(QStringLiteral("Struttura Richiedente"), {"ADG5", "ADG7", "ADG6"});
-    line(QStringLiteral("Data Autorizzazione"), {"ADG8"});
-    line(QStringLiteral("Struttura Autorizzante"), {"ADG9", "ADG10"});
-    line(QStringLiteral("Protocollo Autorizzazione"), {"ADG11"});
-    line(QStringLiteral("Inizio Indagine"), {"ADG12"});
-    line(QStringLiteral("Fine Indagine"), {"ADG13"});
-    line(QStringLiteral("Tipo Indagine"), {"ADG14", "ADG14D"});
-    line(QStringLiteral("CF Operatore Finanziario"), {"ADG15"});
-    line(QStringLiteral("CF Struttura Accentrata"), {"ADG16"});
-    line(QStringLiteral("Organo Procedente"), {"ADG20", "ADG20D"});
+    line(QStringLiteral("Codice Univoco"), {Field::RequestCode});
+    line(QStringLiteral("Ente (il VOSTRO Cod.Fiscale)"), {Field::Ente}, true);
+    line(QStringLiteral("Transazione:"), {Field::Transaction});
+    line(QStringLiteral("Soggetto/Operazione"), {Field::Summary});
+    line(QStringLiteral("Data Richiesta"), {Field::RequestDate});
+    line(QStringLiteral("Protocollo Richiesta"), {Field::RequestProtocol});
+    line(QStringLiteral("Struttura Richiedente"),
+         {Field::RequesterCode, Field::RequesterName, Field::RequesterFiscalCode});
+    line(QStringLiteral("Data Autorizzazione"), {Field::AuthorisationDate});
+    line(QStringLiteral("Struttura Autorizzante"), {Field::AuthoriserCode, Field::AuthoriserName});
+    line(QStringLiteral("Protocollo Autorizzazione"), {Field::AuthorisationProtocol});
+    line(QStringLiteral("Inizio Indagine"), {Field::InvestigationStart});
+    line(QStringLiteral("Fine Indagine"), {Field::InvestigationEnd});
+    line(QStringLiteral("Tipo Indagine"), {Field::RequestType, Field::RequestTypeText});
+    line(QStringLiteral("CF Operatore Finanziario"), {Field::OperatorFiscalCode});
+    line(QStringLiteral("CF Struttura Accentrata"), {Field::CentralisedFiscalCode});
+    line(QStringLiteral("Organo Procedente"), {Field::AuthorityCode, Field::AuthorityText});
     auto* deadline = new QLabel(
         QStringLiteral(
             "TERMINE assegnato dalla struttura procedente ENTRO CUI cui deve pervenire una risposta valida"),
         tab);
     deadline->setWordWrap(true);
     grid->addWidget(deadline, row++, 0, 1, 4);
-    grid->addWidget(field(QStringLiteral("ADGTERMINE"), tab), row++, 0, 1, 4);
+    grid->addWidget(field(Field::Deadline, tab), row++, 0, 1, 4);
     grid->addWidget(confirmButton(0, tab), row, 3, Qt::AlignRight);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 3);
@@ -164,17 +204,26 @@ QWidget* RequestDetailsPanel::buildSubjectsTab()
                              QStringLiteral("Stato")};
     const QStringList address{QStringLiteral("Indirizzo "), QStringLiteral("Comune"),
                               QStringLiteral("Provincia"), QStringLiteral("C.A.P."), QStringLiteral("Stato")};
-    const auto page = [&](const QString& title, const QStringList& captions, int first, int button) {
+    // Field ADSn shows column n of A_SOGGETTI; the pages take them in order.
+    const int columns = int(RequestDetails::subjectColumns().size());
+    const auto page = [&](const QString& title, const QStringList& captions, int button) {
         auto* w = new QWidget(pages);
         auto* form = new QFormLayout(w);
-        for (int i = 0; i < captions.size(); ++i)
-            form->addRow(captions[i], field(QStringLiteral("ADS%1").arg(first + i), w));
+        for (const QString& text : captions) {
+            if (m_subjectFields.size() == columns)
+                break;
+            auto* edit = new QLineEdit(w);
+            edit->setObjectName(QStringLiteral("ADS%1").arg(m_subjectFields.size() + 1));
+            edit->setReadOnly(true);
+            m_subjectFields << edit;
+            form->addRow(text, edit);
+        }
         form->addRow(QString(), confirmButton(button, w));
         pages->addTab(w, title);
     };
-    page(QStringLiteral("Anagrafica"), labels, 1, 1);
-    page(QStringLiteral("Residenza"), address, 10, 2);
-    page(QStringLiteral("Sede Legale"), address, 15, 3);
+    page(QStringLiteral("Anagrafica"), labels, 1);
+    page(QStringLiteral("Residenza"), address, 2);
+    page(QStringLiteral("Sede Legale"), address, 3);
     layout->addWidget(pages, 2);
     return tab;
 }
@@ -189,23 +238,32 @@ QWidget* RequestDetailsPanel::buildTransactionsTab()
     layout->addWidget(m_transactions, 1);
     auto* grid = new QGridLayout;
     int row = 0;
-    const auto line = [&](const QString& label, std::initializer_list<const char*> names) {
-        grid->addWidget(caption(label, tab), row, 0);
-        int column = 1;
-        for (const char* name : names)
-            grid->addWidget(field(QString::fromLatin1(name), tab), row, column++, 1,
-                            names.size() == 1 ? 2 : 1);
+    // Field ADOn shows column n of A_OPERAZIONI; the kind's description follows its code.
+    const QStringList captions{QStringLiteral("Tipo Operazione"),
+                               QStringLiteral("Data Registrazione"),
+                               QStringLiteral("Data Valuta"),
+                               QStringLiteral("Divisa"),
+                               QStringLiteral("Segno"),
+                               QStringLiteral("Importo"),
+                               QStringLiteral("Operazione EXTRA conto"),
+                               QStringLiteral("Descrizione")};
+    const QList<Column> columns = RequestDetails::transactionColumns();
+    for (int i = 0; i < columns.size() && i < captions.size(); ++i) {
+        grid->addWidget(caption(captions[i], tab), row, 0);
+        auto* edit = new QLineEdit(tab);
+        edit->setObjectName(QStringLiteral("ADO%1").arg(i + 1));
+        edit->setReadOnly(true);
+        m_transactionFields << edit;
+        if (columns[i].name == QLatin1String("CODICE_INDAGINE")) {
+            grid->addWidget(edit, row, 1);
+            grid->addWidget(field(Field::TransactionKindText, tab), row, 2);
+        } else {
+            grid->addWidget(edit, row, 1, 1, 2);
+        }
+        if (columns[i].name == QLatin1String("CODICE_EXTRACONTO"))
+            edit->setToolTip(QStringLiteral("1=Si"));
         ++row;
-    };
-    line(QStringLiteral("Tipo Operazione"), {"ADO1", "ADO1D"});
-    line(QStringLiteral("Data Registrazione"), {"ADO2"});
-    line(QStringLiteral("Data Valuta"), {"ADO3"});
-    line(QStringLiteral("Divisa"), {"ADO4"});
-    line(QStringLiteral("Segno"), {"ADO5"});
-    line(QStringLiteral("Importo"), {"ADO6"});
-    line(QStringLiteral("Operazione EXTRA conto"), {"ADO7"});
-    m_fields.value(QStringLiteral("ADO7"))->setToolTip(QStringLiteral("1=Si"));
-    line(QStringLiteral("Descrizione"), {"ADO8"});
+    }
     grid->addWidget(confirmButton(4, tab), row, 2, Qt::AlignRight);
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid, 1);
@@ -216,7 +274,7 @@ QWidget* RequestDetailsPanel::buildOtherTab()
 {
     auto* tab = new QWidget(this);
     auto* form = new QFormLayout(tab);
-    auto* received = field(QStringLiteral("ADGDTRIC"), tab, false);
+    auto* received = field(Field::Received, tab, false);
     received->setToolTip(QStringLiteral("Premere DOPPIO CLICK per impostare la data di OGGI"));
     received->setMaximumWidth(120);
     auto* calendar =
@@ -230,20 +288,17 @@ QWidget* RequestDetailsPanel::buildOtherTab()
     dateRow->addStretch();
     form->addRow(QStringLiteral("Data Ricezione"), dateRow);
 
-    m_pec = new AddressCombo([this] { fillAddresses(); }, tab);
-    m_pec->setObjectName(QStringLiteral("ADG17"));
+    m_pec = m_fields.bind(Field::CertifiedMail, new AddressCombo([this] { fillAddresses(); }, tab));
     m_pec->setEditable(true);
     m_pec->setInsertPolicy(QComboBox::NoInsert);
     form->addRow(QStringLiteral("Indirizzo di Posta Elettronica Certificata"), m_pec);
-    form->addRow(QStringLiteral("Responsabile "), field(QStringLiteral("ADG18"), tab, false));
-    m_reasons = new QPlainTextEdit(tab);
-    m_reasons->setObjectName(QStringLiteral("ADGMOTIVI"));
+    form->addRow(QStringLiteral("Responsabile "), field(Field::PersonInCharge, tab, false));
+    m_reasons = m_fields.bind(Field::Reasons, new QPlainTextEdit(tab));
     m_reasons->setReadOnly(true);
     form->addRow(
         new QLabel(QStringLiteral("Motivazioni della richiesta di ulteriori approfondimenti:"), tab));
     form->addRow(m_reasons);
-    m_notes = new QPlainTextEdit(tab);
-    m_notes->setObjectName(QStringLiteral("ADGNOTE"));
+    m_notes = m_fields.bind(Field::Notes, new QPlainTextEdit(tab));
     form->addRow(new QLabel(QStringLiteral("Annotazioni alla risposta"), tab));
     form->addRow(m_notes);
     form->addRow(QString(), confirmButton(5, tab));
@@ -252,9 +307,8 @@ QWidget* RequestDetailsPanel::buildOtherTab()
 
 bool RequestDetailsPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_fields.value(QStringLiteral("ADGDTRIC")) &&
-        event->type() == QEvent::MouseButtonDblClick) {
-        setText(QStringLiteral("ADGDTRIC"), m_settings.startDate);
+    if (watched == m_fields.widget(Field::Received) && event->type() == QEvent::MouseButtonDblClick) {
+        setText(Field::Received, m_settings.startDate);
         return true;
     }
     return QTabWidget::eventFilter(watched, event);
@@ -268,12 +322,25 @@ void RequestDetailsPanel::fillAddresses()
     m_pec->setEditText(typed);
 }
 
-void RequestDetailsPanel::setText(const QString& name, const QString& text)
+namespace {
+
+void showText(QLineEdit* edit, const QString& text)
 {
-    if (auto* edit = m_fields.value(name)) {
-        edit->setText(text);
-        edit->setCursorPosition(0);
-    }
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
+} // namespace
+
+QLineEdit* RequestDetailsPanel::line(Field f) const
+{
+    return m_fields.as<QLineEdit>(f);
+}
+
+void RequestDetailsPanel::setText(Field f, const QString& text)
+{
+    if (QLineEdit* edit = line(f))
+        showText(edit, text);
 }
 
 void RequestDetailsPanel::load(const QString& code)
@@ -282,33 +349,13 @@ void RequestDetailsPanel::load(const QString& code)
     m_code = code;
     const RequestDetails::General g = m_details.general(code);
     const auto f = [&](const char* column) { return g.field(QString::fromLatin1(column)); };
-    const QList<QPair<const char*, QString>> values{
-        {"ADG1", f("CODICE_UNIVOCO")},
-        {"ADG2", f("ENTE")},
-        {"ADG3", f("TRANSAZIONE")},
-        {"vISIN", f("INDAGINE_SINTESI")},
-        {"ADG4", RequestDetails::slashed(f("DATA_RICHIESTA"))},
-        {"ADG5", f("CODICE_STRUTTURA_RICHIEDENTE")},
-        {"ADG7", f("DES_STRUTTURA_RICHIEDENTE")},
-        {"ADG6", f("CF_STRUTTURA_RICHIEDENTE")},
-        {"ADG8", RequestDetails::slashed(f("DATA_AUTORIZZAZIONE"))},
-        {"ADG9", f("CODICE_STRUTTURA_AUTORIZZANTE")},
-        {"ADG10", f("DES_STRUTTURA_AUTORIZZANTE")},
-        {"ADG11", f("PROTOCOLLO_AUTORIZZAZIONE")},
-        {"ADG12", f("DATA_INIZIO")},
-        {"ADG13", f("DATA_FINE")},
-        {"ADG14", f("TIPO_RICHIESTA")},
-        {"ADG14D", RequestDetails::requestTypeText(f("TIPO_RICHIESTA"))},
-        {"ADG19", f("PROTOCOLLO_RICHIESTA")},
-        {"ADG15", f("CF_OPERATORE_FINANZIARIO")},
-        {"ADG16", f("CF_STRUTT_ACCENTRATA")},
-        {"ADG20", f("CODICE_ORGANO_PROCEDENTE")},
-        {"ADG20D", RequestDetails::authorityText(f("CODICE_ORGANO_PROCEDENTE"))},
-        {"ADGTERMINE", f("TERMINE_RISPOSTA")},
-        {"ADGDTRIC", g.receivedText},
-        {"ADG18", f("INDAGINE_RESPONSABILE")}};
-    for (const auto& [name, text] : values)
-        setText(QString::fromLatin1(name), text);
+    for (const auto& [target, column] : generalColumns)
+        setText(target, f(column));
+    setText(Field::RequestDate, RequestDetails::slashed(f("DATA_RICHIESTA")));
+    setText(Field::AuthorisationDate, RequestDetails::slashed(f("DATA_AUTORIZZAZIONE")));
+    setText(Field::RequestTypeText, RequestDetails::requestTypeText(f("TIPO_RICHIESTA")));
+    setText(Field::AuthorityText, RequestDetails::authorityText(f("CODICE_ORGANO_PROCEDENTE")));
+    setText(Field::Received, g.receivedText);
     m_pec->setEditText(f("INDAGINE_PEC"));
     m_reasons->setPlainText(f("MOTIVAZIONI"));
     m_notes->setPlainText(f("ANNOTAZIONI"));
@@ -322,7 +369,7 @@ void RequestDetailsPanel::load(const QString& code)
 
 QString RequestDetailsPanel::summary() const
 {
-    return m_fields.value(QStringLiteral("vISIN"))->text();
+    return line(Field::Summary)->text();
 }
 
 void RequestDetailsPanel::showSubject()
@@ -332,12 +379,9 @@ void RequestDetailsPanel::showSubject()
     const QHash<QString, QString> row = m_subjects->grid()->rowCount()
                                             ? m_details.subject(m_code, key[0], key[1])
                                             : QHash<QString, QString>();
-    for (int i = 0; i < 19; ++i) {
-        const QString column = QString::fromLatin1(subjectColumns[i]);
-        const QString value = row.value(column);
-        setText(QStringLiteral("ADS%1").arg(i + 1),
-                column == QLatin1String("DATA_NASCITA") ? RequestDetails::slashed(value) : value);
-    }
+    const QStringList texts = RequestDetails::shownTexts(RequestDetails::subjectColumns(), row);
+    for (int i = 0; i < m_subjectFields.size(); ++i)
+        showText(m_subjectFields[i], texts.value(i));
 }
 
 void RequestDetailsPanel::showTransaction()
@@ -345,53 +389,32 @@ void RequestDetailsPanel::showTransaction()
     const QString kind = m_transactions->selectedValues({QStringLiteral("Mov")}).first();
     const QHash<QString, QString> row =
         m_transactions->grid()->rowCount() ? m_details.transaction(m_code, kind) : QHash<QString, QString>();
+    const QStringList texts = RequestDetails::shownTexts(RequestDetails::transactionColumns(), row);
+    for (int i = 0; i < m_transactionFields.size(); ++i)
+        showText(m_transactionFields[i], texts.value(i));
     const QString code = row.value(QStringLiteral("CODICE_INDAGINE"));
-    setText(QStringLiteral("ADO1"), code);
-    setText(QStringLiteral("ADO1D"),
+    setText(Field::TransactionKindText,
             code.isEmpty() ? QString() : CodeLookup(m_db).description(CodeLookup::Table::Indagini, code));
-    setText(QStringLiteral("ADO2"), RequestDetails::slashed(row.value(QStringLiteral("DATA_REGISTRAZIONE"))));
-    setText(QStringLiteral("ADO3"), RequestDetails::slashed(row.value(QStringLiteral("DATA_VALUTA"))));
-    setText(QStringLiteral("ADO4"), row.value(QStringLiteral("DIVISA")));
-    setText(QStringLiteral("ADO5"), row.value(QStringLiteral("SEGNO")));
-    const auto amount = row.contains(QStringLiteral("IMPORTO"))
-                            ? conv::parseNumber(row.value(QStringLiteral("IMPORTO")))
-                            : std::nullopt;
-    setText(QStringLiteral("ADO6"),
-            amount ? conv::formatNumber(*amount, 2) : row.value(QStringLiteral("IMPORTO")));
-    setText(QStringLiteral("ADO7"), row.value(QStringLiteral("CODICE_EXTRACONTO")));
-    setText(QStringLiteral("ADO8"), row.value(QStringLiteral("DESCRIZIONE_OPERAZIONE")));
 }
 
 bool RequestDetailsPanel::confirm()
 {
-    QLineEdit* receivedField = m_fields.value(QStringLiteral("ADGDTRIC"));
-    std::optional<QDateTime> received;
-    const QString typed = receivedField->text();
-    if (typed == RequestDetails::zeroDateText()) {
-        received = conv::zeroDate();
-    } else {
-        const DateCheck::Outcome check = DateCheck::check(typed);
-        if (check.result == DateCheck::Result::Invalid) {
-            m_errors.report(
-                receivedField,
-                QStringLiteral("Data RICEZIONE INDAGINE non valida (Doppio click per calendario)"));
-            return false;
-        }
-        // The check lets 29 February pass in any year; a day the calendar does not
-        // have cannot be stored, so it is reported like any other invalid date.
-        if (!check.date.isEmpty() && !conv::toDate(check.date).isValid()) {
-            m_errors.report(
-                receivedField,
-                QStringLiteral("Data RICEZIONE INDAGINE non valida (Doppio click per calendario)"));
-            return false;
-        }
-        receivedField->setText(check.date);
-        if (!check.date.isEmpty())
-            received = conv::toDate(check.date);
+    QLineEdit* receivedField = line(Field::Received);
+    const RequestDetails::ReceivedDate received = RequestDetails::checkReceived(receivedField->text());
+    if (!received.valid) {
+        m_errors.report(receivedField,
+                        QStringLiteral("Data RICEZIONE INDAGINE non valida (Doppio click per calendario)"));
+        return false;
     }
+    receivedField->setText(received.text);
     bool found = false;
-    m_details.save(m_code, m_fields.value(QStringLiteral("ADG2"))->text(), m_pec->currentText(),
-                   m_fields.value(QStringLiteral("ADG18"))->text(), m_notes->toPlainText(), received, &found);
+    if (auto error = m_details.save(m_code, line(Field::Ente)->text(), m_pec->currentText(),
+                                    line(Field::PersonInCharge)->text(), m_notes->toPlainText(),
+                                    received.date, &found)) {
+        m_errors.report(nullptr, QStringLiteral("Errore nella registrazione dei dati dell'indagine: ") +
+                                     error->describe());
+        return false;
+    }
     if (found)
         Q_EMIT saved();
     return found;
