@@ -76,6 +76,7 @@ class TestRequestRegister : public QObject
     void savingOtherInformation();
     void invalidReceiptDateIsReported_data();
     void invalidReceiptDateIsReported();
+    void failedSaveIsReported();
     void treeIgnoresTheSameCaption();
     void attachmentsIcon();
 
@@ -359,6 +360,25 @@ void TestRequestRegister::invalidReceiptDateIsReported()
         {QStringLiteral("01234567890-B")});
     QVERIFY(q.next());
     QCOMPARE(q.date(QStringLiteral("INDAGINE_DATARIC")), day(2021, 1, 2));
+}
+
+void TestRequestRegister::failedSaveIsReported()
+{
+    // The database refuses every change of the general data.
+    QVERIFY(!m_startup->database()->exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON A_DATIGENERALI "
+                       "BEGIN SELECT RAISE(ABORT, 'modifica rifiutata'); END")));
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    const QString title = child<QPushButton>("Command2")->text();
+    child<QLineEdit>("ADG18")->setText(QStringLiteral("Mario Rossi"));
+    QTest::mouseClick(child<QPushButton>("cmd_conferma(5)"), Qt::LeftButton);
+    QVERIFY(child<QWidget>("Ferr")->isVisible());
+    QVERIFY(child<QLabel>("Lerr")->text().startsWith(
+        QLatin1String("Errore nella registrazione dei dati dell'indagine: ")));
+    QVERIFY(child<QLabel>("Lerr")->text().contains(QLatin1String("modifica rifiutata")));
+    QCOMPARE(m_dialogs.beeps, 1);
+    QCOMPARE(child<QLineEdit>("ADG18")->text(), QString("Mario Rossi")); // the typed text stays
+    QCOMPARE(child<QPushButton>("Command2")->text(), title);
 }
 
 void TestRequestRegister::treeIgnoresTheSameCaption()
