@@ -10,6 +10,7 @@
 #include "ConsoleDialogs.h"
 #include "FileCommands.h"
 #include "Installer.h"
+#include "ReportTable.h"
 #include "RequestListQuery.h"
 #include "RequestLoader.h"
 #include "Startup.h"
@@ -101,7 +102,7 @@ int list(Startup& startup, const Command& c, QTextStream& out, QTextStream& err)
     // The columns the list shows: the "CSR..." ones stay hidden there.
     QList<int> shown;
     for (int c = 0; c < result.titles.size(); ++c)
-        if (!result.titles[c].startsWith(QLatin1String("CSR")))
+        if (!ReportTable::isHidden(result.titles[c]))
             shown << c;
     const auto line = [&](const QStringList& values) {
         QStringList cells;

@@ -1,6 +1,6 @@
 #include "RequestListQuery.h"
 
-#include "Conversions.h"
+#include "ReportTable.h"
 
 namespace vespo {
 
@@ -103,32 +103,14 @@ QString RequestListQuery::title(const SessionState& state, int rowCount)
     return title.trimmed() + QStringLiteral(" - ") + QString::number(rowCount) + QStringLiteral(" - ");
 }
 
-bool RequestListQuery::isDateTimeColumn(const QString& title)
-{
-    return title == QLatin1String("Data Ricezione");
-}
-
 std::optional<DbError> RequestListQuery::run(const Database& db, const SessionState& state, Result* result)
 {
     const Statement statement = build(db.dialect(), state);
-    Query q = db.query(statement.sql, statement.params);
-    if (!q.ok())
-        return q.error();
-    result->titles.clear();
-    result->rows.clear();
-    for (const ListColumn& c : columnsOf(state.current))
-        result->titles << QString::fromLatin1(c.title);
-    const int count = int(result->titles.size());
-    while (q.next()) {
-        QStringList row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            const QVariant value = q.value(i);
-            row << (isDateTimeColumn(result->titles[i]) ? conv::toText(conv::toDate(value))
-                                                        : conv::toText(value));
-        }
-        result->rows << row;
-    }
+    ReportTable table;
+    if (auto error = table.read(db, statement.sql, statement.params))
+        return error;
+    result->titles = table.titles;
+    result->rows = std::move(table.rows);
     return std::nullopt;
 }
 

@@ -24,13 +24,11 @@ class RequestListQuery
     struct Result
     {
         QStringList titles;
-        QList<QStringList> rows; // values as the list shows them
+        QList<QStringList> rows; // values as the lists show them (ReportTable)
     };
 
     static Statement build(const Dialect& dialect, const SessionState& state);
     static QString title(const SessionState& state, int rowCount);
-    // Titles of the columns that hold date/time values.
-    static bool isDateTimeColumn(const QString& title);
 
     static std::optional<DbError> run(const Database& db, const SessionState& state, Result* result);
 };
