@@ -71,6 +71,8 @@ class TestRequestRegister : public QObject
     void sortingByDateColumn();
     void rowLimitToggle();
     void operatorFilter();
+    void operatorNeedsCodeAndName_data();
+    void operatorNeedsCodeAndName();
     void deletionStopsAtNo();
     void detailsOfTheSelectedRequest();
     void savingOtherInformation();
@@ -236,6 +238,33 @@ void TestRequestRegister::operatorFilter()
     QCOMPARE(m_dialogs.texts(), QStringList());
 }
 
+void TestRequestRegister::operatorNeedsCodeAndName_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no code") << "  "
+                             << "BANCA"
+                             << "Indicare il Codice Fiscale dell'operatore che riceve le indagini";
+    QTest::newRow("no name") << "99999999999"
+                             << " "
+                             << "Indicare la Ragione Sociale dell'operatore";
+}
+
+void TestRequestRegister::operatorNeedsCodeAndName()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    FTabCF screen(*m_startup->database(), m_dialogs, main()->session(), m_frame.get());
+    screen.findChild<QLineEdit*>(QStringLiteral("CFCod"))->setText(code);
+    screen.findChild<QLineEdit*>(QStringLiteral("CFDes"))->setText(name);
+    QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+    QCOMPARE(m_dialogs.texts(), QStringList({message}));
+    QCOMPARE(m_dialogs.last().title, QString("Errore"));
+    QCOMPARE(screen.findChild<GridView*>(QStringLiteral("LVRCF"))->grid()->rowCount(), 0);
+}
+
 void TestRequestRegister::deletionStopsAtNo()
 {
     QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
@@ -365,9 +394,9 @@ void TestRequestRegister::invalidReceiptDateIsReported()
 void TestRequestRegister::failedSaveIsReported()
 {
     // The database refuses every change of the general data.
-    QVERIFY(!m_startup->database()->exec(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON A_DATIGENERALI "
-                       "BEGIN SELECT RAISE(ABORT, 'modifica rifiutata'); END")));
+    QVERIFY(
+        !m_startup->database()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON A_DATIGENERALI "
+                                                    "BEGIN SELECT RAISE(ABORT, 'modifica rifiutata'); END")));
     QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
     const QString title = child<QPushButton>("Command2")->text();
     child<QLineEdit>("ADG18")->setText(QStringLiteral("Mario Rossi"));

@@ -135,14 +135,12 @@ void FTabCF::add()
 
 void FTabCF::save()
 {
-    if (m_code->text().trimmed().isEmpty()) {
-        m_dialogs.message(QStringLiteral("Indicare il Codice Fiscale dell'operatore che riceve le indagini"),
-                          QStringLiteral("Errore"));
-        return;
-    }
-    if (m_name->text().trimmed().isEmpty()) {
-        m_dialogs.message(QStringLiteral("Indicare la Ragione Sociale dell'operatore"),
-                          QStringLiteral("Errore"));
+    if (const auto invalid = OperatorTable::check(m_code->text(), m_name->text())) {
+        m_dialogs.message(
+            *invalid == OperatorTable::Invalid::MissingCode
+                ? QStringLiteral("Indicare il Codice Fiscale dell'operatore che riceve le indagini")
+                : QStringLiteral("Indicare la Ragione Sociale dell'operatore"),
+            QStringLiteral("Errore"));
         return;
     }
     QString code = m_code->text();
