@@ -83,13 +83,18 @@ class Harness : public QWidget
         errorBar = new ErrorBar(dialogs, this);
         errorBar->setGeometry(0, 560, 960, 40);
         resize(960, 600);
-        binding = new CodeListBinding(this, db, this);
-        rules = new EntryFieldRules(this, this);
+        // The workspace binds its fields once; the stand-in binds the widgets it made by name.
+        for (std::size_t i = 0; i < std::size_t(EntryField::Count); ++i)
+            if (auto* w = findChild<QWidget*>(entryFields.name(EntryField(i))))
+                entryFields.bind(EntryField(i), w);
+        binding = new CodeListBinding(entryFields, db, this);
+        rules = new EntryFieldRules(entryFields, this);
     }
 
     QLineEdit* find(const QString& name) const { return findChild<QLineEdit*>(name); }
     QComboBox* combo(const QString& name) const { return findChild<QComboBox*>(name); }
 
+    EntryFields entryFields{entryFieldNames()};
     MunicipalityListLoader* loader;
     FDivisa* divisa;
     ErrorBar* errorBar;

@@ -10,79 +10,81 @@ namespace vespo {
 
 namespace {
 
+using F = EntryField;
+
 struct CodeList
 {
-    const char* list;
+    EntryField list;
     CodeLookup::Table table;
-    const char* codeField;
+    EntryField codeField;
 };
 
 // Each code list and the box its chosen code goes to.
 constexpr CodeList codeLists[] = {
-    {"cmb(2)", CodeLookup::Table::Rap, "trap(2)"},      {"cmb(3)", CodeLookup::Table::Indagini, "tope(6)"},
-    {"cmb(6)", CodeLookup::Table::Indagini, "topx(6)"}, {"cmb(5)", CodeLookup::Table::Col, "tcol(1)"},
-    {"cmb(7)", CodeLookup::Table::Ramo, "tsog(7)"},     {"sta(4)", CodeLookup::Table::Stato, "tsog(11)"},
-    {"sta(2)", CodeLookup::Table::Stato, "tsog(16)"},   {"sta(1)", CodeLookup::Table::Stato, "tsog(21)"},
-    {"sta(3)", CodeLookup::Table::Stato, "tcol(13)"},
+    {F::AccountTypeList, CodeLookup::Table::Rap, F::AccountTypeCode},
+    {F::KindList, CodeLookup::Table::Indagini, F::KindCode},
+    {F::OffAccountKindList, CodeLookup::Table::Indagini, F::OffAccountKindCode},
+    {F::LinkTypeList, CodeLookup::Table::Col, F::LinkTypeCode},
+    {F::SubjectBranchList, CodeLookup::Table::Ramo, F::SubjectBranchCode},
+    {F::BirthStateList, CodeLookup::Table::Stato, F::BirthStateCode},
+    {F::ResidenceStateList, CodeLookup::Table::Stato, F::ResidenceStateCode},
+    {F::SeatStateList, CodeLookup::Table::Stato, F::SeatStateCode},
+    {F::LinkStateList, CodeLookup::Table::Stato, F::LinkStateCode},
 };
 
 struct Address
 {
-    const char* name;
-    const char* postcode; // empty: the birth municipality sets the name only
-    const char* province;
-    const char* stateCode;
-    const char* state;
+    EntryField list;
+    EntryField name;
+    bool full; // false: the birth municipality sets the name only
+    EntryField postcode;
+    EntryField province;
+    EntryField stateCode;
+    EntryField state;
 };
 
 // com(1) to com(4).
 constexpr Address addresses[] = {
-    {"tsog(10)", "", "", "", ""},
-    {"tsog(14)", "tsog(13)", "tsog(15)", "tsog(16)", "sta(2)"},
-    {"tsog(19)", "tsog(18)", "tsog(20)", "tsog(21)", "sta(1)"},
-    {"tcol(11)", "tcol(10)", "tcol(12)", "tcol(13)", "sta(3)"},
+    {F::BirthMunicipalityList, F::BirthMunicipality, false, {}, {}, {}, {}},
+    {F::ResidenceMunicipalityList, F::ResidenceMunicipality, true, F::ResidencePostcode, F::ResidenceProvince,
+     F::ResidenceStateCode, F::ResidenceStateList},
+    {F::SeatMunicipalityList, F::SeatMunicipality, true, F::SeatPostcode, F::SeatProvince, F::SeatStateCode,
+     F::SeatStateList},
+    {F::LinkMunicipalityList, F::LinkMunicipality, true, F::LinkPostcode, F::LinkProvince, F::LinkStateCode,
+     F::LinkStateList},
 };
-
-QString name(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 } // namespace
 
-CodeListBinding::CodeListBinding(QWidget* form, const Database& db, QObject* parent)
-    : QObject(parent), m_form(form), m_lookup(db), m_municipalities(db), m_db(db)
+CodeListBinding::CodeListBinding(const EntryFields& fields, const Database& db, QObject* parent)
+    : QObject(parent), m_fields(fields), m_lookup(db), m_municipalities(db), m_db(db)
 {
     for (const CodeList& entry : codeLists) {
-        const QString list = name(entry.list);
+        const EntryField list = entry.list;
         if (QComboBox* c = combo(list))
             connect(c, &QComboBox::textActivated, this,
                     [this, list](const QString& text) { listChosen(list, text); });
     }
-    for (int n = 1; n <= 4; ++n) {
-        QComboBox* c = combo(QStringLiteral("com(%1)").arg(n));
+    for (const Address& a : addresses) {
+        QComboBox* c = combo(a.list);
         if (!c)
             continue;
-        connect(c, &QComboBox::textActivated, this, [this, c] { municipalityChosen(c); });
+        const EntryField list = a.list;
+        connect(c, &QComboBox::textActivated, this, [this, list] { municipalityChosen(list); });
         if (auto* typing = qobject_cast<MunicipalityCombo*>(c))
-            connect(typing, &MunicipalityCombo::typed, this, [this, c] { municipalityChosen(c); });
+            connect(typing, &MunicipalityCombo::typed, this, [this, list] { municipalityChosen(list); });
     }
 }
 
-QComboBox* CodeListBinding::combo(const QString& name) const
+QComboBox* CodeListBinding::combo(EntryField f) const
 {
-    return m_form ? m_form->findChild<QComboBox*>(name) : nullptr;
+    return m_fields.as<QComboBox>(f);
 }
 
-QLineEdit* CodeListBinding::field(const QString& name) const
+void CodeListBinding::setField(EntryField f, const QString& text) const
 {
-    return m_form ? m_form->findChild<QLineEdit*>(name) : nullptr;
-}
-
-void CodeListBinding::setField(const QString& name, const QString& text) const
-{
-    if (QLineEdit* f = field(name))
-        f->setText(text);
+    if (QLineEdit* edit = m_fields.as<QLineEdit>(f))
+        edit->setText(text);
 }
 
 void CodeListBinding::setComboText(QComboBox* combo, const QString& text)
@@ -105,46 +107,49 @@ void CodeListBinding::loadCodeTables(const DebugLog& log)
 
 void CodeListBinding::fill(const CodeTableLists::Lists& lists)
 {
-    const auto add = [this](const char* list, const QStringList& items) {
-        if (QComboBox* c = combo(name(list))) {
+    const auto add = [this](EntryField list, const QStringList& items) {
+        if (QComboBox* c = combo(list)) {
             const QSignalBlocker blocker(c);
             c->addItems(items);
             c->setCurrentIndex(-1);
         }
     };
-    add("cmb(2)", lists.accountTypes);
-    add("cmb(7)", lists.branches);
-    add("cmb(3)", lists.movementTypes);
-    add("cmb(6)", lists.movementTypes);
-    add("cmb(5)", lists.linkTypes);
-    for (const char* list : {"sta(1)", "sta(2)", "sta(3)", "sta(4)"})
+    add(F::AccountTypeList, lists.accountTypes);
+    add(F::SubjectBranchList, lists.branches);
+    add(F::KindList, lists.movementTypes);
+    add(F::OffAccountKindList, lists.movementTypes);
+    add(F::LinkTypeList, lists.linkTypes);
+    for (EntryField list : {F::SeatStateList, F::ResidenceStateList, F::LinkStateList, F::BirthStateList})
         add(list, lists.states);
-    if (QComboBox* branches = combo(QStringLiteral("cmb(7)")); branches && branches->lineEdit())
+    if (QComboBox* branches = combo(F::SubjectBranchList); branches && branches->lineEdit())
         branches->lineEdit()->setSelection(0, 0);
 }
 
-void CodeListBinding::listChosen(const QString& list, const QString& text)
+void CodeListBinding::listChosen(EntryField list, const QString& text)
 {
     for (const CodeList& entry : codeLists) {
-        if (list != QLatin1String(entry.list))
+        if (list != entry.list)
             continue;
-        setField(name(entry.codeField), m_lookup.code(entry.table, text));
+        setField(entry.codeField, m_lookup.code(entry.table, text));
         // An account type also names the account, unless it already has a description.
         if (entry.table == CodeLookup::Table::Rap) {
-            QLineEdit* description = field(QStringLiteral("trap(19)"));
+            QLineEdit* description = m_fields.as<QLineEdit>(F::AccountDescription);
             if (description && description->text().trimmed().isEmpty())
                 description->setText(text);
         }
         return;
     }
-    if (QComboBox* c = combo(list); c && list.startsWith(QLatin1String("com(")))
-        municipalityChosen(c);
+    municipalityChosen(list);
 }
 
-void CodeListBinding::municipalityChosen(QComboBox* combo)
+void CodeListBinding::municipalityChosen(EntryField list)
 {
-    const int n = combo->objectName().mid(4, 1).toInt();
-    if (n < 1 || n > 4)
+    const Address* address = nullptr;
+    for (const Address& a : addresses)
+        if (a.list == list)
+            address = &a;
+    QComboBox* combo = this->combo(list);
+    if (!address || !combo)
         return;
     const auto found = m_municipalities.find(combo->currentText());
     if (!found)
@@ -155,14 +160,13 @@ void CodeListBinding::municipalityChosen(QComboBox* combo)
     } else if (!combo->lineEdit()) {
         setComboText(combo, found->name);
     }
-    const Address& a = addresses[n - 1];
-    setField(name(a.name), found->name);
-    if (*a.postcode == '\0')
+    setField(address->name, found->name);
+    if (!address->full)
         return;
-    setField(name(a.postcode), found->postcode);
-    setField(name(a.province), found->province);
-    setField(name(a.stateCode), QStringLiteral("ITA"));
-    setComboText(this->combo(name(a.state)), QStringLiteral("ITALIA"));
+    setField(address->postcode, found->postcode);
+    setField(address->province, found->province);
+    setField(address->stateCode, QStringLiteral("ITA"));
+    setComboText(this->combo(address->state), QStringLiteral("ITALIA"));
 }
 
 } // namespace vespo

@@ -11,31 +11,35 @@ namespace vespo {
 
 namespace {
 
-const char* const amountFields[] = {"tope(4)", "topx(4)", "trap(11)", "trap(15)", "trap(17)"};
-const char* const registrationDates[] = {"tope(1)", "topx(1)"};
+using F = EntryField;
+
+const EntryField amountFields[] = {F::Amount, F::OffAccountAmount, F::OpeningBalanceAmount,
+                                   F::ClosingBalanceAmount, F::AccountAmount};
+const EntryField registrationDates[] = {F::RegistrationDate, F::OffAccountRegistrationDate};
 
 } // namespace
 
-EntryFieldRules::EntryFieldRules(QWidget* form, QObject* parent) : QObject(parent), m_form(form)
+EntryFieldRules::EntryFieldRules(const EntryFields& fields, QObject* parent)
+    : QObject(parent), m_fields(fields)
 {
-    for (const char* name : amountFields)
-        if (QLineEdit* f = field(QString::fromLatin1(name)))
-            f->installEventFilter(this);
-    for (const char* name : registrationDates)
-        if (QLineEdit* f = field(QString::fromLatin1(name)))
-            f->installEventFilter(this);
+    for (EntryField f : amountFields)
+        if (QLineEdit* edit = field(f))
+            edit->installEventFilter(this);
+    for (EntryField f : registrationDates)
+        if (QLineEdit* edit = field(f))
+            edit->installEventFilter(this);
 }
 
-QLineEdit* EntryFieldRules::field(const QString& name) const
+QLineEdit* EntryFieldRules::field(EntryField f) const
 {
-    return m_form ? m_form->findChild<QLineEdit*>(name) : nullptr;
+    return m_fields.as<QLineEdit>(f);
 }
 
-QString EntryFieldRules::text(const QString& name) const
+QString EntryFieldRules::text(EntryField f) const
 {
-    if (QLineEdit* f = field(name))
-        return f->text();
-    if (auto* c = m_form ? m_form->findChild<QComboBox*>(name) : nullptr)
+    if (QLineEdit* edit = field(f))
+        return edit->text();
+    if (auto* c = m_fields.as<QComboBox>(f))
         return c->currentText();
     return {};
 }
@@ -44,8 +48,8 @@ bool EntryFieldRules::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
         if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-            const QString name = edit->objectName();
-            if (name == QLatin1String("tope(1)") || name == QLatin1String("topx(1)"))
+            const auto f = m_fields.fieldOf(edit);
+            if (f == F::RegistrationDate || f == F::OffAccountRegistrationDate)
                 leaveRegistrationDate(edit);
             else
                 leaveAmount(edit);
@@ -59,33 +63,32 @@ void EntryFieldRules::leaveAmount(QLineEdit* amount)
     const QString formatted = AmountFormat::reformat(amount->text());
     if (formatted != amount->text())
         amount->setText(formatted);
-    const QString name = amount->objectName();
+    const auto f = m_fields.fieldOf(amount);
     QLineEdit* sign = nullptr;
-    if (name == QLatin1String("tope(4)"))
-        sign = field(QStringLiteral("tope(5)"));
-    else if (name == QLatin1String("topx(4)"))
-        sign = field(QStringLiteral("topx(5)"));
+    if (f == F::Amount)
+        sign = field(F::Sign);
+    else if (f == F::OffAccountAmount)
+        sign = field(F::OffAccountSign);
     if (sign)
         sign->setText(AmountFormat::defaultSign(sign->text()));
 }
 
 void EntryFieldRules::leaveRegistrationDate(QLineEdit* date)
 {
-    const bool offAccount = date->objectName() == QLatin1String("topx(1)");
-    const QStringList executor =
-        offAccount
-            ? QStringList{QStringLiteral("topx(8)"), QStringLiteral("topx(9)"), QStringLiteral("topx(10)")}
-            : QStringList{QStringLiteral("tope(7)"), QStringLiteral("tope(8)"), QStringLiteral("tope(9)")};
+    const bool offAccount = m_fields.fieldOf(date) == F::OffAccountRegistrationDate;
+    const EntryField executor[3] = {offAccount ? F::OffAccountExecutorFiscalCode : F::ExecutorFiscalCode,
+                                    offAccount ? F::OffAccountExecutorFirstName : F::ExecutorFirstName,
+                                    offAccount ? F::OffAccountExecutorSurname : F::ExecutorSurname};
     const ExecutorPrefill::Person current{text(executor[0]), text(executor[1]), text(executor[2])};
-    const ExecutorPrefill::Person subject{text(QStringLiteral("tsog(2)")), text(QStringLiteral("tsog(5)")),
-                                          text(QStringLiteral("tsog(6)"))};
-    const auto person = ExecutorPrefill::apply(current, subject, text(QStringLiteral("cmb(1)")));
+    const ExecutorPrefill::Person subject{text(F::SubjectFiscalCode), text(F::SubjectFirstName),
+                                          text(F::SubjectSurname)};
+    const auto person = ExecutorPrefill::apply(current, subject, text(F::SubjectType));
     if (!person)
         return;
     const QString values[3] = {person->fiscalCode, person->firstName, person->surname};
     for (int i = 0; i < 3; ++i)
-        if (QLineEdit* f = field(executor[i]))
-            f->setText(values[i]);
+        if (QLineEdit* edit = field(executor[i]))
+            edit->setText(values[i]);
 }
 
 } // namespace vespo

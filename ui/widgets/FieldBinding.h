@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -39,18 +41,26 @@ template <typename Field, std::size_t Count> class FieldBinding
     }
 
     QString name(Field field) const { return QString::fromLatin1(m_names[index(field)].name); }
-    QWidget* widget(Field field) const { return m_widgets[index(field)]; }
+    QWidget* widget(Field field) const { return m_widgets[index(field)].data(); }
     template <typename Widget> Widget* as(Field field) const
     {
-        return qobject_cast<Widget*>(m_widgets[index(field)]);
+        return qobject_cast<Widget*>(m_widgets[index(field)].data());
     }
-    bool has(Field field) const { return m_widgets[index(field)] != nullptr; }
+    bool has(Field field) const { return !m_widgets[index(field)].isNull(); }
+    // The field a widget is bound to, if any.
+    std::optional<Field> fieldOf(const QObject* widget) const
+    {
+        for (std::size_t i = 0; i < Count; ++i)
+            if (widget && m_widgets[i] == widget)
+                return m_names[i].field;
+        return std::nullopt;
+    }
 
   private:
     static std::size_t index(Field field) { return static_cast<std::size_t>(field); }
 
     const Names& m_names;
-    std::array<QWidget*, Count> m_widgets{};
+    std::array<QPointer<QWidget>, Count> m_widgets{};
 };
 
 } // namespace vespo
