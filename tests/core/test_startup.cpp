@@ -225,6 +225,8 @@ void TestStartup::attachmentPolicy_data()
     QTest::addColumn<QStringList>("policy");
     QTest::newRow("first run") << QStringList() << true << QStringList({"C", "C", "C"});
     QTest::newRow("stored") << QStringList({"S", "", "M"}) << false << QStringList({"S", "C", "M"});
+    // A letter the program never writes attaches nothing.
+    QTest::newRow("unknown letter") << QStringList({"X", "C", ""}) << false << QStringList({"M", "C", "C"});
 }
 
 void TestStartup::attachmentPolicy()
