@@ -10,6 +10,7 @@
 #include "ConsoleDialogs.h"
 #include "FileCommands.h"
 #include "Installer.h"
+#include "ReportTable.h"
 #include "RequestListQuery.h"
 #include "RequestLoader.h"
 #include "Startup.h"
@@ -88,9 +89,10 @@ int list(Startup& startup, const Command& c, QTextStream& out, QTextStream& err)
             << " (ammessi: da-rispondere, risposte, chiuse)" << Qt::endl;
         return Cli::Usage;
     }
-    ListState list = startup.settings().list;
+    SessionState list;
     list.current = *state;
-    list.rowLimit = c.parser->isSet(QStringLiteral("tutte")) ? ListState::fullLimit : ListState::shortLimit;
+    list.rowLimit =
+        c.parser->isSet(QStringLiteral("tutte")) ? SessionState::fullLimit : SessionState::shortLimit;
     list.operatorCode = c.parser->value(QStringLiteral("operatore")).trimmed();
     RequestListQuery::Result result;
     if (auto error = RequestListQuery::run(*startup.database(), list, &result)) {
@@ -100,7 +102,7 @@ int list(Startup& startup, const Command& c, QTextStream& out, QTextStream& err)
     // The columns the list shows: the "CSR..." ones stay hidden there.
     QList<int> shown;
     for (int c = 0; c < result.titles.size(); ++c)
-        if (!result.titles[c].startsWith(QLatin1String("CSR")))
+        if (!ReportTable::isHidden(result.titles[c]))
             shown << c;
     const auto line = [&](const QStringList& values) {
         QStringList cells;
@@ -192,7 +194,8 @@ int load(Startup& startup, const Command& c, ConsoleDialogs& dialogs, QTextStrea
     }
     const RunSettings& settings = startup.settings();
     RequestLoader::Options options;
-    options.attach = attachYes || (!attachNo && settings.policy.onLoad == QLatin1String("S"));
+    options.attach = attachYes || (!attachNo && settings.policy.mode(AttachmentPolicy::Operation::Load) ==
+                                                    AttachmentPolicy::Mode::Always);
     dialogs.setAnswer(c.parser->isSet(QStringLiteral("sostituisci")) ? Answer::Yes : Answer::No);
     const FileCommands commands;
     RequestLoader loader(*startup.database(), dialogs, settings, startup.log(), commands);

@@ -46,7 +46,7 @@ int GuiApp::run(const QString& home)
     if (settings.ar4Ran)
         frame.showHelpTopic(100);
     // First run: the attachment policy is chosen before any work.
-    if (settings.policyFirstRun) {
+    if (settings.policy.firstRun()) {
         FRicAllegati policy(settings, *db, dialogs, &frame);
         policy.exec();
     }

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include "AttachmentPolicy.h"
+
 namespace vespo {
 
 enum class DbMode
@@ -10,31 +12,6 @@ enum class DbMode
     Local,
     ServerDsn,
     ServerConnectionString
-};
-enum class RequestState
-{
-    ToAnswer,
-    Answered,
-    Closed
-};
-
-// How a file is attached to its request: "S" always, "C" ask, "M" never.
-struct AttachmentPolicy
-{
-    QString onLoad = QStringLiteral("C");     // OP1: loading new requests
-    QString onResponse = QStringLiteral("C"); // OP2: writing responses
-    QString onReceipt = QStringLiteral("C");  // OP3: loading diagnostic receipts
-};
-
-struct ListState
-{
-    RequestState current = RequestState::ToAnswer;
-    int rowLimit = 200;
-    QString operatorCode; // financial operator filter, empty for all
-    QString operatorName;
-
-    static constexpr int shortLimit = 200;
-    static constexpr int fullLimit = 9999999;
 };
 
 // Configuration keys of "configurazione.ini", cut and trimmed as they are read.
@@ -53,7 +30,8 @@ struct Configuration
 };
 
 // The settings fixed at start-up and read by the rest of the program; one
-// instance for the whole run, handed down to the services.
+// instance for the whole run, handed down to the services. What the user changes
+// in the shell during the run is the SessionState.
 struct RunSettings
 {
     QString home;         // program folder
@@ -67,11 +45,9 @@ struct RunSettings
     QString releaseText;
     bool correctedDates = false;
     QString attachmentsFolder;
-    QString startDate; // "dd/mm/yyyy"
-    AttachmentPolicy policy;
-    bool policyFirstRun = false; // no stored policy yet: the policy screen opens
-    bool ar4Ran = false;         // the help opens at topic 100 after this upgrade
-    ListState list;
+    QString startDate;       // "dd/mm/yyyy"
+    AttachmentPolicy policy; // read again when its configuration screen closes
+    bool ar4Ran = false;     // the help opens at topic 100 after this upgrade
 
     bool localMode() const { return mode == DbMode::Local; }
 

@@ -100,19 +100,6 @@ QString Startup::attachmentsFolder(const RunSettings& s)
     return QStringLiteral("");
 }
 
-AttachmentPolicy Startup::readPolicy(SettingsStore& store, bool* firstRun)
-{
-    const QString type = QStringLiteral("CFA");
-    const auto orAsk = [](const QString& v) { return v.isEmpty() ? QStringLiteral("C") : v; };
-    AttachmentPolicy policy;
-    if (firstRun)
-        *firstRun = store.read(type, QStringLiteral("OP1")).isEmpty();
-    policy.onLoad = orAsk(store.read(type, QStringLiteral("OP1")));
-    policy.onResponse = orAsk(store.read(type, QStringLiteral("OP2")));
-    policy.onReceipt = orAsk(store.read(type, QStringLiteral("OP3")));
-    return policy;
-}
-
 bool Startup::fail(const QString& text, const QString& title, Icon icon)
 {
     m_dialogs.message(text, title, icon);
@@ -127,8 +114,7 @@ bool Startup::run()
 bool Startup::connect()
 {
     RunSettings& s = m_settings;
-    // 1-2. List state, release text and paths.
-    s.list = ListState();
+    // 1-2. Release text and paths.
     s.releaseText = RunSettings::release();
     s.home = m_home;
     s.databasePath = databaseFile(m_home);
@@ -204,7 +190,7 @@ bool Startup::finish()
 
     // 18. Attachment policy (the policy screen opens on a first run).
     SettingsStore store(*m_db);
-    s.policy = readPolicy(store, &s.policyFirstRun);
+    s.policy = AttachmentPolicy::load(store);
     return true;
 }
 

@@ -48,7 +48,6 @@ class Startup
     static Configuration readConfiguration(const IniFile& ini);
     static QString databaseFile(const QString& home);
     static QString attachmentsFolder(const RunSettings& settings);
-    static AttachmentPolicy readPolicy(class SettingsStore& store, bool* firstRun);
     // "PWD=" and similar parts of a connection string, hidden for messages and logs.
     static QString masked(const QString& connectionString)
     {

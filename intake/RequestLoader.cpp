@@ -51,11 +51,11 @@ RequestLoader::RequestLoader(Database& db, Dialogs& dialogs, const RunSettings& 
 
 RequestLoader::~RequestLoader() = default;
 
-bool RequestLoader::attachDecision(const QString& policy, Dialogs& dialogs)
+bool RequestLoader::attachDecision(AttachmentPolicy::Mode policy, Dialogs& dialogs)
 {
-    if (policy == QLatin1String("S"))
+    if (policy == AttachmentPolicy::Mode::Always)
         return true;
-    if (policy == QLatin1String("C"))
+    if (policy == AttachmentPolicy::Mode::Ask)
         return dialogs.question(
                    QStringLiteral("Vuoi ALLEGARE automaticamente i files XML alle indagini caricate?"),
                    QStringLiteral("Gestione Automatica Allegati"), Buttons::YesNo,

@@ -62,8 +62,8 @@ class RequestLoader
     ~RequestLoader();
 
     // The attach decision for a whole selection, from the loading entry of the
-    // attachment policy: "S" yes, "C" asks, anything else no.
-    static bool attachDecision(const QString& policy, Dialogs& dialogs);
+    // attachment policy: Always yes, Ask asks, Never no.
+    static bool attachDecision(AttachmentPolicy::Mode policy, Dialogs& dialogs);
 
     // Recognition: one of the first ten lines holds "INDAGINE".
     enum class Recognition

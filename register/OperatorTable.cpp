@@ -12,6 +12,15 @@ QString OperatorTable::listQuery() const
            QStringLiteral(" FROM TAB_EXTRA WHERE TIPO=? ORDER BY TAB_EXTRA.DES");
 }
 
+std::optional<OperatorTable::Invalid> OperatorTable::check(const QString& code, const QString& name)
+{
+    if (code.trimmed().isEmpty())
+        return Invalid::MissingCode;
+    if (name.trimmed().isEmpty())
+        return Invalid::MissingName;
+    return std::nullopt;
+}
+
 std::optional<DbError> OperatorTable::save(QString& code, QString& name)
 {
     code = code.trimmed().toUpper();

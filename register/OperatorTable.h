@@ -19,6 +19,14 @@ class OperatorTable
     QString listQuery() const;
     QVariantList listParams() const { return {type()}; }
 
+    // What keeps an operator from being stored: a blank code or a blank name.
+    enum class Invalid
+    {
+        MissingCode,
+        MissingName
+    };
+    static std::optional<Invalid> check(const QString& code, const QString& name);
+
     // Stores code and name trimmed and in upper case (an existing code gets the new
     // name); the stored code and name.
     std::optional<DbError> save(QString& code, QString& name);

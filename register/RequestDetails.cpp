@@ -1,6 +1,7 @@
 #include "RequestDetails.h"
 
 #include "Conversions.h"
+#include "DateCheck.h"
 
 namespace vespo {
 
@@ -14,12 +15,29 @@ QHash<QString, QString> rowAsTexts(Query& q)
     return fields;
 }
 
+// "SELECT <every column of the table> FROM <table> WHERE <condition>".
+QString selectAll(const QString& table, const QString& condition)
+{
+    QStringList names;
+    for (const Column& column : Schema::table(table).columns)
+        names << column.name;
+    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
+           QStringLiteral(" WHERE ") + condition;
+}
+
+// The columns after the request code, the first column of every request table.
+QList<Column> detailColumns(const QString& table)
+{
+    return Schema::table(table).columns.mid(1);
+}
+
 } // namespace
 
 RequestDetails::General RequestDetails::general(const QString& code) const
 {
     General g;
-    Query q = m_db.query(QStringLiteral("SELECT * FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {code});
+    Query q =
+        m_db.query(selectAll(QStringLiteral("A_DATIGENERALI"), QStringLiteral("CODICE_UNIVOCO=?")), {code});
     if (!q.ok() || !q.next())
         return g;
     g.found = true;
@@ -36,9 +54,9 @@ RequestDetails::General RequestDetails::general(const QString& code) const
 QHash<QString, QString> RequestDetails::subject(const QString& code, const QString& cf,
                                                 const QString& piva) const
 {
-    Query q =
-        m_db.query(QStringLiteral("SELECT * FROM A_SOGGETTI WHERE CODICE_UNIVOCO=? AND CF=? AND PIVA=?"),
-                   {code, cf, piva});
+    Query q = m_db.query(
+        selectAll(QStringLiteral("A_SOGGETTI"), QStringLiteral("CODICE_UNIVOCO=? AND CF=? AND PIVA=?")),
+        {code, cf, piva});
     if (!q.ok() || !q.next())
         return {};
     return rowAsTexts(q);
@@ -46,12 +64,62 @@ QHash<QString, QString> RequestDetails::subject(const QString& code, const QStri
 
 QHash<QString, QString> RequestDetails::transaction(const QString& code, const QString& kind) const
 {
-    Query q =
-        m_db.query(QStringLiteral("SELECT * FROM A_OPERAZIONI WHERE CODICE_UNIVOCO=? AND CODICE_INDAGINE=?"),
-                   {code, kind});
+    Query q = m_db.query(
+        selectAll(QStringLiteral("A_OPERAZIONI"), QStringLiteral("CODICE_UNIVOCO=? AND CODICE_INDAGINE=?")),
+        {code, kind});
     if (!q.ok() || !q.next())
         return {};
     return rowAsTexts(q);
+}
+
+QList<Column> RequestDetails::subjectColumns()
+{
+    return detailColumns(QStringLiteral("A_SOGGETTI"));
+}
+
+QList<Column> RequestDetails::transactionColumns()
+{
+    return detailColumns(QStringLiteral("A_OPERAZIONI"));
+}
+
+QStringList RequestDetails::shownTexts(const QList<Column>& columns, const QHash<QString, QString>& row)
+{
+    QStringList texts;
+    for (const Column& column : columns) {
+        const QString value = row.value(column.name);
+        if (column.name.startsWith(QLatin1String("DATA_"))) {
+            texts << slashed(value);
+        } else if (column.type == ColumnType::Double) {
+            const auto amount = row.contains(column.name) ? conv::parseNumber(value) : std::nullopt;
+            texts << (amount ? conv::formatNumber(*amount, 2) : value);
+        } else {
+            texts << value;
+        }
+    }
+    return texts;
+}
+
+RequestDetails::ReceivedDate RequestDetails::checkReceived(const QString& typed)
+{
+    ReceivedDate received;
+    if (typed == zeroDateText()) {
+        received.valid = true;
+        received.text = typed;
+        received.date = conv::zeroDate();
+        return received;
+    }
+    const DateCheck::Outcome check = DateCheck::check(typed);
+    if (check.result == DateCheck::Result::Invalid)
+        return received;
+    // The check lets 29 February pass in any year; a day the calendar does not
+    // have cannot be stored, so it is invalid like any other.
+    if (!check.date.isEmpty() && !conv::toDate(check.date).isValid())
+        return received;
+    received.valid = true;
+    received.text = check.date;
+    if (!check.date.isEmpty())
+        received.date = conv::toDate(check.date);
+    return received;
 }
 
 QString RequestDetails::subjectsQuery()

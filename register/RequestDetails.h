@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "Database.h"
+#include "Schema.h"
 
 namespace vespo {
 
@@ -32,12 +33,30 @@ class RequestDetails
     QHash<QString, QString> subject(const QString& code, const QString& cf, const QString& piva) const;
     QHash<QString, QString> transaction(const QString& code, const QString& kind) const;
 
+    // The detail fields of a subject and of a transaction are their table's
+    // columns after the request code, in the stored order: field n is column n.
+    static QList<Column> subjectColumns();
+    static QList<Column> transactionColumns();
+    // A row's texts as the detail fields show them, one per column above: dates
+    // "dd/mm/yyyy", amounts with two decimals; all empty when there is no row.
+    static QStringList shownTexts(const QList<Column>& columns, const QHash<QString, QString>& row);
+
     // Queries of the two detail lists; the request code is their one parameter.
     static QString subjectsQuery();
     static QString transactionsQuery();
 
-    // Saves the user's fields; an empty received date leaves the stored one. False
-    // when the request is not there any more.
+    // The receipt date as typed: "0.00.00" is the zero date, an empty text leaves the
+    // stored date, anything else must be a day of the calendar.
+    struct ReceivedDate
+    {
+        bool valid = false;
+        QString text;                  // as the field shows it after the check
+        std::optional<QDateTime> date; // what is stored; none keeps the stored date
+    };
+    static ReceivedDate checkReceived(const QString& typed);
+
+    // Saves the user's fields; an empty received date leaves the stored one. *found
+    // is false when the request is not there any more.
     std::optional<DbError> save(const QString& code, const QString& ente, const QString& pec,
                                 const QString& person, const QString& notes,
                                 const std::optional<QDateTime>& received, bool* found = nullptr);

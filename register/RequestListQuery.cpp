@@ -1,6 +1,6 @@
 #include "RequestListQuery.h"
 
-#include "Conversions.h"
+#include "ReportTable.h"
 
 namespace vespo {
 
@@ -51,7 +51,7 @@ QList<ListColumn> columnsOf(RequestState state)
 
 } // namespace
 
-RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, const ListState& state)
+RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, const SessionState& state)
 {
     QStringList columns;
     for (const ListColumn& c : columnsOf(state.current))
@@ -84,7 +84,7 @@ RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, cons
     return statement;
 }
 
-QString RequestListQuery::title(const ListState& state, int rowCount)
+QString RequestListQuery::title(const SessionState& state, int rowCount)
 {
     QString title;
     switch (state.current) {
@@ -98,37 +98,19 @@ QString RequestListQuery::title(const ListState& state, int rowCount)
         title = QStringLiteral("INDAGINI per cui si è ricevuto il diagnostico (chiuse)");
         break;
     }
-    if (state.rowLimit == ListState::shortLimit)
+    if (state.rowLimit == SessionState::shortLimit)
         return title.trimmed() + QStringLiteral(" -ultime 200");
     return title.trimmed() + QStringLiteral(" - ") + QString::number(rowCount) + QStringLiteral(" - ");
 }
 
-bool RequestListQuery::isDateTimeColumn(const QString& title)
-{
-    return title == QLatin1String("Data Ricezione");
-}
-
-std::optional<DbError> RequestListQuery::run(const Database& db, const ListState& state, Result* result)
+std::optional<DbError> RequestListQuery::run(const Database& db, const SessionState& state, Result* result)
 {
     const Statement statement = build(db.dialect(), state);
-    Query q = db.query(statement.sql, statement.params);
-    if (!q.ok())
-        return q.error();
-    result->titles.clear();
-    result->rows.clear();
-    for (const ListColumn& c : columnsOf(state.current))
-        result->titles << QString::fromLatin1(c.title);
-    const int count = int(result->titles.size());
-    while (q.next()) {
-        QStringList row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            const QVariant value = q.value(i);
-            row << (isDateTimeColumn(result->titles[i]) ? conv::toText(conv::toDate(value))
-                                                        : conv::toText(value));
-        }
-        result->rows << row;
-    }
+    ReportTable table;
+    if (auto error = table.read(db, statement.sql, statement.params))
+        return error;
+    result->titles = table.titles;
+    result->rows = std::move(table.rows);
     return std::nullopt;
 }
 

@@ -6,7 +6,7 @@
 #include <QVariantList>
 
 #include "Database.h"
-#include "RunSettings.h"
+#include "SessionState.h"
 
 namespace vespo {
 
@@ -24,15 +24,13 @@ class RequestListQuery
     struct Result
     {
         QStringList titles;
-        QList<QStringList> rows; // values as the list shows them
+        QList<QStringList> rows; // values as the lists show them (ReportTable)
     };
 
-    static Statement build(const Dialect& dialect, const ListState& state);
-    static QString title(const ListState& state, int rowCount);
-    // Titles of the columns that hold date/time values.
-    static bool isDateTimeColumn(const QString& title);
+    static Statement build(const Dialect& dialect, const SessionState& state);
+    static QString title(const SessionState& state, int rowCount);
 
-    static std::optional<DbError> run(const Database& db, const ListState& state, Result* result);
+    static std::optional<DbError> run(const Database& db, const SessionState& state, Result* result);
 };
 
 } // namespace vespo

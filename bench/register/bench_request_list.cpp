@@ -85,8 +85,8 @@ int measure(const QString& mode, const QString& home)
 {
     DbError error;
     auto db = Database::openSqlite(Startup::databaseFile(home), &error);
-    ListState state;
-    state.rowLimit = ListState::fullLimit;
+    SessionState state;
+    state.rowLimit = SessionState::fullLimit;
     const auto statement = RequestListQuery::build(db->dialect(), state);
     QElapsedTimer timer;
     timer.start();

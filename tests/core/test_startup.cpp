@@ -127,8 +127,6 @@ void TestStartup::localRun()
     QCOMPARE(s.startDate, QString("07/03/2026"));
     QCOMPARE(s.attachmentsFolder, home.file(QStringLiteral("ALLEGATI")) + QLatin1Char('/'));
     QCOMPARE(s.config.rfq12, QString("A"));
-    QCOMPARE(s.list.current, RequestState::ToAnswer);
-    QCOMPARE(s.list.rowLimit, 200);
     QVERIFY(s.connectionString.contains(Startup::databaseFile(home.path())));
     QVERIFY(!QFile::exists(home.file(QStringLiteral("DebugList.txt"))));
 }
@@ -227,6 +225,8 @@ void TestStartup::attachmentPolicy_data()
     QTest::addColumn<QStringList>("policy");
     QTest::newRow("first run") << QStringList() << true << QStringList({"C", "C", "C"});
     QTest::newRow("stored") << QStringList({"S", "", "M"}) << false << QStringList({"S", "C", "M"});
+    // A letter the program never writes attaches nothing.
+    QTest::newRow("unknown letter") << QStringList({"X", "C", ""}) << false << QStringList({"M", "C", "C"});
 }
 
 void TestStartup::attachmentPolicy()
@@ -246,8 +246,17 @@ void TestStartup::attachmentPolicy()
     Startup startup(home.path(), dialogs, test::TestHome::today());
     QVERIFY(startup.run());
     const AttachmentPolicy& p = startup.settings().policy;
-    QCOMPARE(startup.settings().policyFirstRun, firstRun);
-    QCOMPARE(QStringList({p.onLoad, p.onResponse, p.onReceipt}), policy);
+    QCOMPARE(p.firstRun(), firstRun);
+    const auto letter = [&p](AttachmentPolicy::Operation op) {
+        const AttachmentPolicy::Mode mode = p.mode(op);
+        return mode == AttachmentPolicy::Mode::Always ? QStringLiteral("S")
+               : mode == AttachmentPolicy::Mode::Ask  ? QStringLiteral("C")
+                                                      : QStringLiteral("M");
+    };
+    QCOMPARE(
+        QStringList({letter(AttachmentPolicy::Operation::Load), letter(AttachmentPolicy::Operation::Response),
+                     letter(AttachmentPolicy::Operation::Receipt)}),
+        policy);
 }
 
 void TestStartup::refreshOfNegativeAnswersRunsOnce()

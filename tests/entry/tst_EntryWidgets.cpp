@@ -83,13 +83,18 @@ class Harness : public QWidget
         errorBar = new ErrorBar(dialogs, this);
         errorBar->setGeometry(0, 560, 960, 40);
         resize(960, 600);
-        binding = new CodeListBinding(this, db, this);
-        rules = new EntryFieldRules(this, this);
+        // The workspace binds its fields once; the stand-in binds the widgets it made by name.
+        for (std::size_t i = 0; i < std::size_t(EntryField::Count); ++i)
+            if (auto* w = findChild<QWidget*>(entryFields.name(EntryField(i))))
+                entryFields.bind(EntryField(i), w);
+        binding = new CodeListBinding(entryFields, db, this);
+        rules = new EntryFieldRules(entryFields, this);
     }
 
     QLineEdit* find(const QString& name) const { return findChild<QLineEdit*>(name); }
     QComboBox* combo(const QString& name) const { return findChild<QComboBox*>(name); }
 
+    EntryFields entryFields{entryFieldNames()};
     MunicipalityListLoader* loader;
     FDivisa* divisa;
     ErrorBar* errorBar;
@@ -378,12 +383,12 @@ void EntryWidgetsTest::currencyKeys()
     auto* code = divisa->findChild<QLineEdit*>(QStringLiteral("Tdivcod"));
     auto* list = divisa->findChild<QTreeWidget*>(QStringLiteral("LVRdiv2"));
     auto* button = divisa->findChild<QToolButton*>(QStringLiteral("frecciagiu"));
-    divisa->settxt(QStringLiteral("EUR"));
+    divisa->setCode(QStringLiteral("EUR"));
     QCOMPARE(divisa->height(), FDivisa::closedHeight);
     QVERIFY(!list->isVisible());
 
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(divisa->listaaperta());
+    QVERIFY(divisa->isListOpen());
     QVERIFY(list->isVisible());
     QCOMPARE(divisa->size(), QSize(FDivisa::openWidth, FDivisa::openHeight));
     QCOMPARE(list->topLevelItemCount(), 179);
@@ -417,10 +422,10 @@ void EntryWidgetsTest::currencyKeys()
     }
 
     QFETCH(QString, value);
-    QVERIFY(!divisa->listaaperta());
+    QVERIFY(!divisa->isListOpen());
     QVERIFY(!list->isVisible());
     QCOMPARE(divisa->height(), FDivisa::closedHeight);
-    QCOMPARE(divisa->rdivisa(), value);
+    QCOMPARE(divisa->value(), value);
     QCOMPARE(code->text(), value);
 }
 
@@ -434,13 +439,13 @@ void EntryWidgetsTest::currencyTypedAndSorted()
     QCOMPARE(code->text(), QStringLiteral("usd")); // three characters at most
     leave(code);
     QCOMPARE(code->text(), QStringLiteral("USD"));
-    QCOMPARE(divisa->rdivisa(), QStringLiteral("USD"));
+    QCOMPARE(divisa->value(), QStringLiteral("USD"));
     QCOMPARE(changed.size(), 1);
 
     // A stored currency set by the form is shown and kept as the value.
-    divisa->settxt(QStringLiteral("CHF"));
+    divisa->setCode(QStringLiteral("CHF"));
     QCOMPARE(code->text(), QStringLiteral("CHF"));
-    QCOMPARE(divisa->rdivisa(), QStringLiteral("CHF"));
+    QCOMPARE(divisa->value(), QStringLiteral("CHF"));
 
     QTest::mouseClick(divisa->findChild<QToolButton*>(QStringLiteral("frecciagiu")), Qt::LeftButton);
     auto* list = divisa->findChild<QTreeWidget*>(QStringLiteral("LVRdiv2"));

@@ -15,6 +15,8 @@
 using namespace vespo;
 using vespo::test::ScriptedDialogs;
 using vespo::test::TestHome;
+using Operation = vespo::AttachmentPolicy::Operation;
+using Mode = vespo::AttachmentPolicy::Mode;
 
 namespace {
 
@@ -160,7 +162,7 @@ void TestAttachmentScreens::attachmentListRefusesUnsafeCode()
 
 void TestAttachmentScreens::policyFirstRun()
 {
-    m_settings.policyFirstRun = true;
+    QVERIFY(m_settings.policy.firstRun());
     FRicAllegati screen(m_settings, *m_db, m_dialogs);
     QCOMPARE(screen.windowTitle(), QStringLiteral("Configurazione Gestione Allegati"));
     for (const char* name : {"OP1S", "OP2S", "OP3S"}) {
@@ -174,8 +176,8 @@ void TestAttachmentScreens::policyFirstRun()
 
     // Closing without confirming: the empty stored values read as "C".
     screen.findChild<QPushButton*>("Chiudi")->click();
-    QCOMPARE(m_settings.policy.onLoad, QStringLiteral("C"));
-    QVERIFY(m_settings.policyFirstRun);
+    QCOMPARE(m_settings.policy.mode(Operation::Load), Mode::Ask);
+    QVERIFY(m_settings.policy.firstRun());
 
     FRicAllegati again(m_settings, *m_db, m_dialogs);
     again.findChild<QRadioButton*>("OP1M")->click();
@@ -191,10 +193,10 @@ void TestAttachmentScreens::policyFirstRun()
     QCOMPARE(store.read("CFA", "OP1"), QStringLiteral("M"));
     QCOMPARE(store.read("CFA", "OP2"), QStringLiteral("C"));
     QCOMPARE(store.read("CFA", "OP3"), QStringLiteral("S"));
-    QCOMPARE(m_settings.policy.onLoad, QStringLiteral("M"));
-    QCOMPARE(m_settings.policy.onResponse, QStringLiteral("C"));
-    QCOMPARE(m_settings.policy.onReceipt, QStringLiteral("S"));
-    QVERIFY(!m_settings.policyFirstRun);
+    QCOMPARE(m_settings.policy.mode(Operation::Load), Mode::Never);
+    QCOMPARE(m_settings.policy.mode(Operation::Response), Mode::Ask);
+    QCOMPARE(m_settings.policy.mode(Operation::Receipt), Mode::Always);
+    QVERIFY(!m_settings.policy.firstRun());
 }
 
 void TestAttachmentScreens::policyStoredValues()
@@ -274,7 +276,7 @@ void TestAttachmentScreens::serverName()
 
 void TestAttachmentScreens::loadingWithProgress()
 {
-    m_settings.policy.onLoad = QStringLiteral("S");
+    m_settings.policy.set(Operation::Load, Mode::Always);
     QWidget frame;
     int rebuilds = 0;
     m_dialogs.answerFiles({QStringLiteral(REQUESTS_DIR "/12345678901-00R4M20060000103.xml"),

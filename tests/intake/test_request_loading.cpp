@@ -700,19 +700,20 @@ void TestRequestLoading::tooLongValueIsCutAndLogged()
 
 void TestRequestLoading::attachDecision_data()
 {
-    QTest::addColumn<QString>("policy");
+    using Mode = AttachmentPolicy::Mode;
+    QTest::addColumn<Mode>("policy");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("attach");
-    QTest::newRow("S") << "S" << -1 << false << true;
-    QTest::newRow("C yes") << "C" << int(Answer::Yes) << true << true;
-    QTest::newRow("C no") << "C" << int(Answer::No) << true << false;
-    QTest::newRow("M") << "M" << -1 << false << false;
+    QTest::newRow("S") << Mode::Always << -1 << false << true;
+    QTest::newRow("C yes") << Mode::Ask << int(Answer::Yes) << true << true;
+    QTest::newRow("C no") << Mode::Ask << int(Answer::No) << true << false;
+    QTest::newRow("M") << Mode::Never << -1 << false << false;
 }
 
 void TestRequestLoading::attachDecision()
 {
-    QFETCH(QString, policy);
+    QFETCH(AttachmentPolicy::Mode, policy);
     QFETCH(int, answer);
     QFETCH(bool, asked);
     QFETCH(bool, attach);

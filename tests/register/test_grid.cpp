@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 
 #include "GridView.h"
+#include "RequestListQuery.h"
 #include "TestHome.h"
 
 using namespace vespo;
@@ -14,6 +15,7 @@ class TestGrid : public QObject
     void cellsAndKinds();
     void emptyQueryKeepsTitles();
     void findAndSelect();
+    void listCommandAndGridShowTheSameTexts();
 };
 
 void TestGrid::cellsAndKinds()
@@ -74,6 +76,33 @@ void TestGrid::findAndSelect()
     QCOMPARE(view.selectedValues({QStringLiteral("Divisa")}), QStringList({"EURO"}));
     QVERIFY(!view.findAndSelect(QStringLiteral("NESSUNA")));
     QCOMPARE(view.selectedValues({QStringLiteral("Codice")}), QStringList({"EUR"}));
+}
+
+void TestGrid::listCommandAndGridShowTheSameTexts()
+{
+    test::TestHome home;
+    QVERIFY(home.install());
+    auto db = home.open();
+    QVERIFY(
+        !db->exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, CODICE_STRUTTURA_RICHIEDENTE, "
+                                 "INDAGINE_SINTESI, INDAGINE_DATARIC) VALUES ('R1', '0042', 'ROSSI', ?)"),
+                  {QDateTime(QDate(2021, 3, 15), QTime(0, 0))}));
+    SessionState state;
+    RequestListQuery::Result result;
+    QVERIFY(!RequestListQuery::run(*db, state, &result));
+    QCOMPARE(result.rows.size(), 1);
+    const auto statement = RequestListQuery::build(db->dialect(), state);
+    GridView view;
+    view.setShowsIcons(true);
+    QVERIFY(!view.fill(*db, statement.sql, statement.params));
+    for (int c = 0; c < result.titles.size(); ++c) {
+        const int column = view.grid()->columnOf(result.titles[c]);
+        QVERIFY(column > 0);
+        QCOMPARE(view.grid()->text(0, column), result.rows[0][c]);
+        QCOMPARE(view.isColumnHidden(column), ReportTable::isHidden(result.titles[c]));
+    }
+    QCOMPARE(result.rows[0][result.titles.indexOf(QStringLiteral("Data Ricezione"))], QString("15/03/2021"));
+    QVERIFY(view.isColumnHidden(view.grid()->columnOf(QStringLiteral("CSR"))));
 }
 
 QTEST_MAIN(TestGrid)

@@ -71,11 +71,14 @@ class TestRequestRegister : public QObject
     void sortingByDateColumn();
     void rowLimitToggle();
     void operatorFilter();
+    void operatorNeedsCodeAndName_data();
+    void operatorNeedsCodeAndName();
     void deletionStopsAtNo();
     void detailsOfTheSelectedRequest();
     void savingOtherInformation();
     void invalidReceiptDateIsReported_data();
     void invalidReceiptDateIsReported();
+    void failedSaveIsReported();
     void treeIgnoresTheSameCaption();
     void attachmentsIcon();
 
@@ -187,7 +190,7 @@ void TestRequestRegister::rowLimitToggle()
     auto* toggle = m_frame->findChild<QAction*>(QStringLiteral("tb_El. Completo"));
     QVERIFY(toggle && toggle->isEnabled());
     toggle->trigger(); // ignored while the welcome panel shows
-    QCOMPARE(m_startup->settings().list.rowLimit, 200);
+    QCOMPARE(m_frame->workspace()->session().rowLimit, 200);
     QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
     toggle->trigger();
     QCOMPARE(child<QPushButton>("Command2")->text(),
@@ -200,7 +203,7 @@ void TestRequestRegister::rowLimitToggle()
 void TestRequestRegister::operatorFilter()
 {
     QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
-    ListState& state = m_startup->settings().list;
+    SessionState& state = m_frame->workspace()->session();
     {
         FTabCF screen(*m_startup->database(), m_dialogs, state, m_frame.get());
         screen.findChild<QLineEdit*>(QStringLiteral("CFCod"))->setText(QStringLiteral("  99999999999 "));
@@ -233,6 +236,33 @@ void TestRequestRegister::operatorFilter()
     QCOMPARE(list()->grid()->rowCount(), 3);
     QVERIFY(!child<QWidget>("FrameSCF")->isVisible());
     QCOMPARE(m_dialogs.texts(), QStringList());
+}
+
+void TestRequestRegister::operatorNeedsCodeAndName_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no code") << "  "
+                             << "BANCA"
+                             << "Indicare il Codice Fiscale dell'operatore che riceve le indagini";
+    QTest::newRow("no name") << "99999999999"
+                             << " "
+                             << "Indicare la Ragione Sociale dell'operatore";
+}
+
+void TestRequestRegister::operatorNeedsCodeAndName()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    FTabCF screen(*m_startup->database(), m_dialogs, main()->session(), m_frame.get());
+    screen.findChild<QLineEdit*>(QStringLiteral("CFCod"))->setText(code);
+    screen.findChild<QLineEdit*>(QStringLiteral("CFDes"))->setText(name);
+    QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+    QCOMPARE(m_dialogs.texts(), QStringList({message}));
+    QCOMPARE(m_dialogs.last().title, QString("Errore"));
+    QCOMPARE(screen.findChild<GridView*>(QStringLiteral("LVRCF"))->grid()->rowCount(), 0);
 }
 
 void TestRequestRegister::deletionStopsAtNo()
@@ -359,6 +389,25 @@ void TestRequestRegister::invalidReceiptDateIsReported()
         {QStringLiteral("01234567890-B")});
     QVERIFY(q.next());
     QCOMPARE(q.date(QStringLiteral("INDAGINE_DATARIC")), day(2021, 1, 2));
+}
+
+void TestRequestRegister::failedSaveIsReported()
+{
+    // The database refuses every change of the general data.
+    QVERIFY(
+        !m_startup->database()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON A_DATIGENERALI "
+                                                    "BEGIN SELECT RAISE(ABORT, 'modifica rifiutata'); END")));
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    const QString title = child<QPushButton>("Command2")->text();
+    child<QLineEdit>("ADG18")->setText(QStringLiteral("Mario Rossi"));
+    QTest::mouseClick(child<QPushButton>("cmd_conferma(5)"), Qt::LeftButton);
+    QVERIFY(child<QWidget>("Ferr")->isVisible());
+    QVERIFY(child<QLabel>("Lerr")->text().startsWith(
+        QLatin1String("Errore nella registrazione dei dati dell'indagine: ")));
+    QVERIFY(child<QLabel>("Lerr")->text().contains(QLatin1String("modifica rifiutata")));
+    QCOMPARE(m_dialogs.beeps, 1);
+    QCOMPARE(child<QLineEdit>("ADG18")->text(), QString("Mario Rossi")); // the typed text stays
+    QCOMPARE(child<QPushButton>("Command2")->text(), title);
 }
 
 void TestRequestRegister::treeIgnoresTheSameCaption()

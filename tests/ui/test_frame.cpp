@@ -68,7 +68,8 @@ void TestFrame::requestCommandsWaitForTheWelcomePanel()
     action("tb_Elimina")->trigger();
     action("tb_El. Completo")->trigger();
     QCOMPARE(m_dialogs.texts(), QStringList());
-    QCOMPARE(m_startup->settings().list.rowLimit, 200);
+    QCOMPARE(m_frame->workspace()->session().rowLimit, 200);
+    QCOMPARE(m_frame->workspace()->session().current, RequestState::ToAnswer);
     QVERIFY(m_frame->workspace()->welcomeShowing());
     // Frame commands work at once.
     action("tb_Validatore")->trigger();

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QTabWidget>
+#include <QVector>
 
 #include "Database.h"
+#include "FieldBinding.h"
 #include "RequestDetails.h"
 #include "RunSettings.h"
 
@@ -23,6 +24,42 @@ class RequestDetailsPanel : public QTabWidget
 {
     Q_OBJECT
   public:
+    // The fields of the general and other tabs; subject and transaction fields
+    // follow their table's columns.
+    enum class Field
+    {
+        RequestCode,
+        Ente,
+        Transaction,
+        Summary,
+        RequestDate,
+        RequestProtocol,
+        RequesterCode,
+        RequesterName,
+        RequesterFiscalCode,
+        AuthorisationDate,
+        AuthoriserCode,
+        AuthoriserName,
+        AuthorisationProtocol,
+        InvestigationStart,
+        InvestigationEnd,
+        RequestType,
+        RequestTypeText,
+        OperatorFiscalCode,
+        CentralisedFiscalCode,
+        AuthorityCode,
+        AuthorityText,
+        Deadline,
+        Received,
+        CertifiedMail,
+        PersonInCharge,
+        Reasons,
+        Notes,
+        TransactionKindText,
+        Count
+    };
+    using Fields = FieldBinding<Field, std::size_t(Field::Count)>;
+
     RequestDetailsPanel(const RunSettings& settings, Database& db, ErrorBar& errors,
                         QWidget* parent = nullptr);
 
@@ -48,11 +85,12 @@ class RequestDetailsPanel : public QTabWidget
     QWidget* buildTransactionsTab();
     QWidget* buildOtherTab();
     QPushButton* confirmButton(int index, QWidget* parent);
-    QLineEdit* field(const QString& name, QWidget* parent, bool readOnly = true);
+    QLineEdit* field(Field f, QWidget* parent, bool readOnly = true);
+    QLineEdit* line(Field f) const;
     void showSubject();
     void showTransaction();
     void fillAddresses();
-    void setText(const QString& name, const QString& text);
+    void setText(Field f, const QString& text);
 
     const RunSettings& m_settings;
     Database& m_db;
@@ -60,7 +98,9 @@ class RequestDetailsPanel : public QTabWidget
     RequestDetails m_details;
     QString m_code;
     bool m_loaded = false;
-    QHash<QString, QLineEdit*> m_fields;
+    Fields m_fields;
+    QVector<QLineEdit*> m_subjectFields;     // ADS1.. : the subject columns in order
+    QVector<QLineEdit*> m_transactionFields; // ADO1.. : the transaction columns in order
     GridView* m_subjects = nullptr;
     GridView* m_transactions = nullptr;
     QComboBox* m_pec = nullptr;

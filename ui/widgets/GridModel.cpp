@@ -3,38 +3,12 @@
 #include <algorithm>
 #include <numeric>
 
-#include <QRegularExpression>
-
 #include "Conversions.h"
+#include "ReportTable.h"
 
 namespace vespo {
 
 namespace {
-
-// Columns of the databases that keep dates as ISO text are recognised by their values.
-bool looksLikeStoredDate(const QString& text)
-{
-    static const QRegularExpression iso(
-        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}:\d{2}(\.\d+)?$)"));
-    return iso.match(text).hasMatch();
-}
-
-QString cellText(const QVariant& value, GridModel::Kind kind, QMetaType::Type type)
-{
-    if (value.isNull())
-        return QString();
-    switch (kind) {
-    case GridModel::Kind::DateTime:
-        return conv::toText(conv::toDate(value));
-    case GridModel::Kind::Number:
-        if (type == QMetaType::Double || type == QMetaType::Float)
-            return conv::formatNumber(value.toDouble(), 2);
-        return value.toString();
-    case GridModel::Kind::Text:
-        break;
-    }
-    return conv::toText(value);
-}
 
 // The first ten characters of "dd/mm/yyyy..." as "yyyymmdd".
 QString sortableDate(const QString& cell)
@@ -61,74 +35,39 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
     m_markedColumn = -1;
     m_mark.clear();
 
-    Query q = db.query(sql, params);
-    if (!q.ok()) {
+    ReportTable table;
+    if (auto error = table.read(db, sql, params)) {
         endResetModel();
-        return q.error();
+        return error;
     }
-    const int queryColumns = q.columnCount();
+    const int queryColumns = int(table.titles.size());
     const int offset = options.iconColumn && !options.itemTextFirst ? 1 : 0;
     if (offset) {
         m_titles << QStringLiteral(" ");
         m_kinds << Kind::Text;
     }
-    QVector<QMetaType::Type> types;
-    QVector<bool> decided;
-    for (int i = 0; i < queryColumns; ++i) {
-        const auto type = QMetaType::Type(q.columnType(i).id());
-        types << type;
-        m_titles << q.columnName(i);
-        switch (type) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            m_kinds << Kind::Number;
-            decided << true;
-            break;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-            m_kinds << Kind::DateTime;
-            decided << true;
-            break;
-        default:
-            m_kinds << Kind::Text;
-            decided << false;
-        }
-    }
+    m_titles << table.titles;
+    for (ReportTable::Kind kind : std::as_const(table.kinds))
+        m_kinds << kind;
     m_companionOf.fill(-1, m_titles.size());
     QVector<int> companions; // query column of each companion
     if (options.dateCompanions) {
         for (int i = 0; i < queryColumns && companions.size() < 10; ++i) {
-            if (!q.columnName(i).startsWith(QLatin1String("Data")))
+            if (!table.titles[i].startsWith(QLatin1String("Data")))
                 continue;
             companions << i;
-            m_titles << q.columnName(i) + QStringLiteral("XX");
+            m_titles << table.titles[i] + QStringLiteral("XX");
             m_kinds << Kind::Text;
             m_companionOf << i + offset;
         }
     }
 
-    const int width = int(m_titles.size());
-    while (q.next()) {
-        QStringList row;
-        row.reserve(width);
+    m_rows = std::move(table.rows);
+    for (QStringList& row : m_rows) {
         if (offset)
-            row << QString();
-        for (int i = 0; i < queryColumns; ++i) {
-            const QVariant value = q.value(i);
-            if (!decided[i] && !value.isNull()) {
-                decided[i] = true;
-                if (looksLikeStoredDate(value.toString()))
-                    m_kinds[i + offset] = Kind::DateTime;
-            }
-            row << cellText(value, m_kinds[i + offset], types[i]);
-        }
+            row.prepend(QString());
         for (int c : std::as_const(companions))
             row << sortableDate(row[c + offset]);
-        m_rows << row;
     }
     m_hadRows = !m_rows.isEmpty();
     m_icons.resize(m_rows.size());

@@ -16,7 +16,8 @@ QList<RequestLoader::FileResult> RequestLoading::run(QWidget* parent, RunSetting
     if (files.isEmpty())
         return {};
     RequestLoader::Options options;
-    options.attach = RequestLoader::attachDecision(settings.policy.onLoad, dialogs);
+    options.attach =
+        RequestLoader::attachDecision(settings.policy.mode(AttachmentPolicy::Operation::Load), dialogs);
     options.rebuildList = std::move(rebuildList);
 
     FWait wait(parent);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
+
+#include "EntryFields.h"
 
 class QLineEdit;
-class QWidget;
 
 namespace vespo {
 
@@ -13,12 +13,12 @@ namespace vespo {
 // (the transaction amounts also default their sign tope(5), topx(5) to "+"); the
 // registration dates tope(1), topx(1) take the executor from the current subject
 // (tsog(2), tsog(5), tsog(6), type cmb(1)) when it is a natural person and no
-// executor was typed. Fields are found by object name; those not there are left out.
+// executor was typed. Fields the form did not bind are left out.
 class EntryFieldRules : public QObject
 {
     Q_OBJECT
   public:
-    explicit EntryFieldRules(QWidget* form, QObject* parent = nullptr);
+    explicit EntryFieldRules(const EntryFields& fields, QObject* parent = nullptr);
 
     void leaveAmount(QLineEdit* amount);
     void leaveRegistrationDate(QLineEdit* date);
@@ -27,10 +27,10 @@ class EntryFieldRules : public QObject
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QLineEdit* field(const QString& name) const;
-    QString text(const QString& name) const;
+    QLineEdit* field(EntryField f) const;
+    QString text(EntryField f) const;
 
-    QPointer<QWidget> m_form;
+    const EntryFields& m_fields;
 };
 
 } // namespace vespo

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "RunSettings.h"
+#include "SessionState.h"
 
 class QLabel;
 class QPushButton;
@@ -34,6 +35,8 @@ class FMain : public QWidget
     QStringList selectedRequests() const;
     GridView* requestList() const { return m_list; }
     RequestDetailsPanel* details() const { return m_details; }
+    // The list shown, its row limit and operator filter, as the user chose them in this run.
+    SessionState& session() { return m_session; }
 
   public Q_SLOTS:
     void enter();                             // "Entra"
@@ -46,7 +49,6 @@ class FMain : public QWidget
   Q_SIGNALS:
     // Right mouse button on the request list: the frame shows its popup menu.
     void requestMenuRequested(const QPoint& globalPos);
-    void currentRequestChanged(const QString& code);
 
   private:
     QWidget* buildWelcomePanel();
@@ -60,6 +62,7 @@ class FMain : public QWidget
     RunSettings& m_settings;
     Database& m_db;
     Dialogs& m_dialogs;
+    SessionState m_session;
     QString m_current;
     QString m_lastNodeCaption;
 

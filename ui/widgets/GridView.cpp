@@ -100,7 +100,7 @@ void GridView::sizeColumns()
         if (m_model->isHiddenCompanion(c))
             continue;
         const QString title = m_model->title(c);
-        if (title.startsWith(QLatin1String("CSR"))) {
+        if (ReportTable::isHidden(title)) {
             setColumnHidden(c, true);
             continue;
         }

@@ -5,7 +5,7 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "OperatorTable.h"
-#include "RunSettings.h"
+#include "SessionState.h"
 
 class QLineEdit;
 
@@ -20,7 +20,7 @@ class FTabCF : public QDialog
 {
     Q_OBJECT
   public:
-    FTabCF(Database& db, Dialogs& dialogs, ListState& list, QWidget* parent = nullptr);
+    FTabCF(Database& db, Dialogs& dialogs, SessionState& session, QWidget* parent = nullptr);
 
     void fillList();
     void add();
@@ -36,7 +36,7 @@ class FTabCF : public QDialog
 
     Database& m_db;
     Dialogs& m_dialogs;
-    ListState& m_list;
+    SessionState& m_session;
     OperatorTable m_operators;
     GridView* m_grid = nullptr;
     QLineEdit* m_code = nullptr;

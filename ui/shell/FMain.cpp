@@ -1,17 +1,15 @@
 #include "FMain.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "AttachmentIndex.h"
 #include "ErrorBar.h"
 #include "FTabCF.h"
 #include "GridView.h"
@@ -53,23 +51,6 @@ const Node nodes[] = {{"NRIC", "ELENCO INDAGINI", nullptr},
                       {"NRIS4", "Operazioni", "NRIS3"},
                       {"NRIS5", "Collegamenti", "NRIS3"},
                       {"NRIS6", "Operazioni Extra Conto", "NRIS2"}};
-
-// Request codes whose folder under the attachments folder holds at least one file.
-QSet<QString> requestsWithAttachments(const QString& attachmentsFolder)
-{
-    QSet<QString> codes;
-    if (attachmentsFolder.isEmpty())
-        return codes;
-    const QString prefix = QStringLiteral("INDAGINE_");
-    const QDir root(attachmentsFolder);
-    for (const QString& folder :
-         root.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QDirIterator files(root.filePath(folder), QDir::Files | QDir::Hidden);
-        if (files.hasNext())
-            codes.insert(folder.mid(prefix.size()));
-    }
-    return codes;
-}
 
 } // namespace
 
@@ -291,7 +272,7 @@ void FMain::enter()
 
 void FMain::showList(RequestState state)
 {
-    m_settings.list.current = state;
+    m_session.current = state;
     m_tree->setCurrentItem(m_tree->topLevelItem(0));
     m_lastNodeCaption = m_tree->topLevelItem(0)->text(0);
     m_welcome->hide();
@@ -302,18 +283,18 @@ void FMain::showList(RequestState state)
 void FMain::updateStateButtons()
 {
     for (int i = 0; i < 3; ++i)
-        m_stateButtons[i]->setEnabled(RequestState(i) != m_settings.list.current);
+        m_stateButtons[i]->setEnabled(RequestState(i) != m_session.current);
 }
 
 void FMain::rebuildList()
 {
-    const ListState& state = m_settings.list;
+    const SessionState& state = m_session;
     m_operatorFrame->setVisible(!state.operatorCode.isEmpty());
     m_operatorCode->setText(QStringLiteral("CF: ") + state.operatorCode);
     m_operatorName->setText(state.operatorName);
     updateStateButtons();
 
-    const QSet<QString> attached = requestsWithAttachments(m_settings.attachmentsFolder);
+    const QSet<QString> attached = AttachmentIndex(m_settings.attachmentsFolder).requestsWithDocuments();
     m_list->rowIcon = [attached](const GridModel& model, int row) {
         return attached.contains(model.text(row, model.columnOf(QStringLiteral("Codice"))))
                    ? QStringLiteral("AL")
@@ -335,7 +316,6 @@ void FMain::makeCurrent(int row)
         row < 0 ? QString() : m_list->grid()->text(row, m_list->grid()->columnOf(QStringLiteral("Codice")));
     m_current = code;
     m_details->load(code);
-    Q_EMIT currentRequestChanged(code);
 }
 
 QStringList FMain::selectedRequests() const
@@ -351,8 +331,9 @@ void FMain::toggleRowLimit()
 {
     if (welcomeShowing())
         return;
-    ListState& state = m_settings.list;
-    state.rowLimit = state.rowLimit == ListState::shortLimit ? ListState::fullLimit : ListState::shortLimit;
+    SessionState& state = m_session;
+    state.rowLimit =
+        state.rowLimit == SessionState::shortLimit ? SessionState::fullLimit : SessionState::shortLimit;
     rebuildList();
 }
 
@@ -365,7 +346,7 @@ void FMain::deleteSelected()
 
 void FMain::selectOperator()
 {
-    FTabCF screen(m_db, m_dialogs, m_settings.list, this);
+    FTabCF screen(m_db, m_dialogs, m_session, this);
     screen.exec();
     rebuildList();
 }

@@ -45,7 +45,7 @@ FDivisa::FDivisa(CurrencyList currencies, QWidget* parent)
     setFixedSize(closedWidth, closedHeight);
 }
 
-void FDivisa::settxt(const QString& code)
+void FDivisa::setCode(const QString& code)
 {
     m_code->setText(code);
     setValue(code);
@@ -107,7 +107,7 @@ void FDivisa::choose(QTreeWidgetItem* item)
 {
     if (!item)
         return;
-    settxt(item->text(1));
+    setCode(item->text(1));
     closeList();
     m_code->setFocus(Qt::OtherFocusReason);
 }

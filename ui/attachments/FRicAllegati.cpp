@@ -12,14 +12,17 @@
 #include <QVBoxLayout>
 
 #include "SettingsStore.h"
-#include "Startup.h"
 
 namespace vespo {
 
 namespace {
 
-const QString policyType = QStringLiteral("CFA");
-const char* const letters[3] = {"S", "C", "M"};
+using Operation = AttachmentPolicy::Operation;
+using Mode = AttachmentPolicy::Mode;
+
+// The options of each operation, in the order of the rows and of the modes.
+const char* const optionNames[AttachmentPolicy::operationCount][3] = {
+    {"OP1S", "OP1C", "OP1M"}, {"OP2S", "OP2C", "OP2M"}, {"OP3S", "OP3C", "OP3M"}};
 
 // The chosen option of a row is shown in bold.
 void embolden(QButtonGroup* group)
@@ -54,19 +57,16 @@ FRicAllegati::FRicAllegati(RunSettings& settings, Database& db, Dialogs& dialogs
                                  QStringLiteral("CARICAMENTO DIAGNOSTICI")};
     const QString options[3] = {QStringLiteral("Allega SEMPRE"), QStringLiteral("CHIEDI se Allegare"),
                                 QStringLiteral("Non Allegare MAI")};
-    SettingsStore store(db);
-    for (int row = 0; row < 3; ++row) {
+    const AttachmentPolicy stored = AttachmentPolicy::load(SettingsStore(db));
+    for (int row = 0; row < AttachmentPolicy::operationCount; ++row) {
         auto* box = new QGroupBox(captions[row], this);
         box->setObjectName(QStringLiteral("Frame%1").arg(row + 1));
         auto* boxLayout = new QHBoxLayout(box);
         m_rows[row] = new QButtonGroup(this);
-        const QString code = QStringLiteral("OP%1").arg(row + 1);
-        // Anything but "C" or "M" (also nothing stored yet) shows "Allega SEMPRE".
-        const QString stored = store.read(policyType, code);
-        const int selected = stored == QLatin1String("C") ? 1 : stored == QLatin1String("M") ? 2 : 0;
+        const int selected = int(stored.shown(Operation(row)));
         for (int option = 0; option < 3; ++option) {
             auto* radio = new QRadioButton(options[option], box);
-            radio->setObjectName(code + QLatin1String(letters[option]));
+            radio->setObjectName(QString::fromLatin1(optionNames[row][option]));
             radio->setChecked(option == selected);
             m_rows[row]->addButton(radio, option);
             boxLayout->addWidget(radio);
@@ -122,22 +122,25 @@ FRicAllegati::FRicAllegati(RunSettings& settings, Database& db, Dialogs& dialogs
     resize(700, 460);
 }
 
-QString FRicAllegati::chosen(int row) const
+AttachmentPolicy FRicAllegati::chosen() const
 {
-    const int id = m_rows[row]->checkedId();
-    return QLatin1String(letters[id < 0 ? 0 : id]);
+    AttachmentPolicy policy;
+    for (int row = 0; row < AttachmentPolicy::operationCount; ++row) {
+        const int id = m_rows[row]->checkedId();
+        policy.set(Operation(row), id < 0 ? Mode::Always : Mode(id));
+    }
+    return policy;
 }
 
 void FRicAllegati::confirm()
 {
     SettingsStore store(m_db);
-    for (int row = 0; row < 3; ++row)
-        if (auto error = store.write(policyType, QStringLiteral("OP%1").arg(row + 1), chosen(row))) {
-            m_dialogs.message(QStringLiteral("Errore nella registrazione della configurazione: ") +
-                                  error->describe(),
-                              QStringLiteral("Gestione Allegati"), Icon::Critical);
-            return;
-        }
+    if (auto error = chosen().store(store)) {
+        m_dialogs.message(QStringLiteral("Errore nella registrazione della configurazione: ") +
+                              error->describe(),
+                          QStringLiteral("Gestione Allegati"), Icon::Critical);
+        return;
+    }
     m_dialogs.message(QStringLiteral("Configurazione Gestione Allegati Registrata correttamente"),
                       QStringLiteral("Gestione Allegati"), Icon::Information);
     accept();
@@ -145,8 +148,7 @@ void FRicAllegati::confirm()
 
 void FRicAllegati::done(int result)
 {
-    SettingsStore store(m_db);
-    m_settings.policy = Startup::readPolicy(store, &m_settings.policyFirstRun);
+    m_settings.policy = AttachmentPolicy::load(SettingsStore(m_db));
     QDialog::done(result);
 }
 

@@ -13,7 +13,7 @@ namespace vespo {
 
 // The currency picker: the code box `Tdivcod`, the drop-down button `frecciagiu`
 // and the list `LVRdiv2` of T_DIVISE (description, code) shown below the box
-// while open. Its value `rdivisa` always equals the code shown, typed
+// while open. Its value always equals the code shown, typed
 // (upper-cased on leaving the box), picked from the list or set by the form.
 // The screens name the instances FDivisa1 to FDivisa5.
 class FDivisa : public QWidget
@@ -30,11 +30,10 @@ class FDivisa : public QWidget
 
     explicit FDivisa(CurrencyList currencies, QWidget* parent = nullptr);
 
-    QString rdivisa() const { return m_value; }
-    void setRdivisa(const QString& code) { settxt(code); }
+    QString value() const { return m_value; }
     // Shows the code and makes it the value.
-    void settxt(const QString& code);
-    bool listaaperta() const { return m_open; }
+    void setCode(const QString& code);
+    bool isListOpen() const { return m_open; }
 
   public slots:
     // The drop-down button: opens the list, or closes it when open.

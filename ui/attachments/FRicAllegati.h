@@ -24,12 +24,12 @@ class FRicAllegati : public QDialog
     void done(int result) override;
 
   private:
-    QString chosen(int row) const;
+    AttachmentPolicy chosen() const;
 
     RunSettings& m_settings;
     Database& m_db;
     Dialogs& m_dialogs;
-    QButtonGroup* m_rows[3];
+    QButtonGroup* m_rows[AttachmentPolicy::operationCount];
 };
 
 } // namespace vespo

@@ -6,23 +6,17 @@
 #include <QVector>
 
 #include "Database.h"
+#include "ReportTable.h"
 
 namespace vespo {
 
-// The rows of one query as a report list: the query's column aliases are the
-// titles. Cells are formatted once, when the list is filled (doubles as
-// "###,###,##0.00", dates as dd/mm/yyyy with the zero date empty), so that
-// lists of a hundred thousand rows hold only their texts.
+// The rows of one query as a report list, formatted once by ReportTable when the
+// list is filled, so that lists of a hundred thousand rows hold only their texts.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
   public:
-    enum class Kind
-    {
-        Text,
-        Number,
-        DateTime
-    };
+    using Kind = ReportTable::Kind;
 
     struct Options
     {

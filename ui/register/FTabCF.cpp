@@ -31,8 +31,8 @@ QLabel* text(const char* name, const QString& caption, QWidget* parent)
 
 } // namespace
 
-FTabCF::FTabCF(Database& db, Dialogs& dialogs, ListState& list, QWidget* parent)
-    : QDialog(parent), m_db(db), m_dialogs(dialogs), m_list(list), m_operators(db)
+FTabCF::FTabCF(Database& db, Dialogs& dialogs, SessionState& session, QWidget* parent)
+    : QDialog(parent), m_db(db), m_dialogs(dialogs), m_session(session), m_operators(db)
 {
     setObjectName(QStringLiteral("FTabCF"));
     setWindowTitle(QStringLiteral("Selezione Indagini per Codice Fiscale Operatore"));
@@ -45,15 +45,16 @@ FTabCF::FTabCF(Database& db, Dialogs& dialogs, ListState& list, QWidget* parent)
                            this));
     auto* selectedRow = new QHBoxLayout;
     auto* selectedLabel = text("Label6", QStringLiteral("OPERATORE SELEZIONATO:"), this);
-    auto* selected = text("SCF", m_list.operatorCode + QStringLiteral(" - ") + m_list.operatorName, this);
+    auto* selected =
+        text("SCF", m_session.operatorCode + QStringLiteral(" - ") + m_session.operatorName, this);
     QFont bold = selected->font();
     bold.setBold(true);
     selected->setFont(bold);
     selectedRow->addWidget(selectedLabel);
     selectedRow->addWidget(selected, 1);
     layout->addLayout(selectedRow);
-    selectedLabel->setVisible(!m_list.operatorCode.isEmpty());
-    selected->setVisible(!m_list.operatorCode.isEmpty());
+    selectedLabel->setVisible(!m_session.operatorCode.isEmpty());
+    selected->setVisible(!m_session.operatorCode.isEmpty());
 
     layout->addWidget(text(
         "Label1", QStringLiteral("Selezionare il codice fiscale dalla lista e premere SELEZIONA"), this));
@@ -94,8 +95,8 @@ FTabCF::FTabCF(Database& db, Dialogs& dialogs, ListState& list, QWidget* parent)
     resize(620, 460);
 
     // Opening clears the filter in force: closing with "Chiudi" shows every operator again.
-    m_list.operatorCode.clear();
-    m_list.operatorName.clear();
+    m_session.operatorCode.clear();
+    m_session.operatorName.clear();
     fillList();
 }
 
@@ -134,14 +135,12 @@ void FTabCF::add()
 
 void FTabCF::save()
 {
-    if (m_code->text().trimmed().isEmpty()) {
-        m_dialogs.message(QStringLiteral("Indicare il Codice Fiscale dell'operatore che riceve le indagini"),
-                          QStringLiteral("Errore"));
-        return;
-    }
-    if (m_name->text().trimmed().isEmpty()) {
-        m_dialogs.message(QStringLiteral("Indicare la Ragione Sociale dell'operatore"),
-                          QStringLiteral("Errore"));
+    if (const auto invalid = OperatorTable::check(m_code->text(), m_name->text())) {
+        m_dialogs.message(
+            *invalid == OperatorTable::Invalid::MissingCode
+                ? QStringLiteral("Indicare il Codice Fiscale dell'operatore che riceve le indagini")
+                : QStringLiteral("Indicare la Ragione Sociale dell'operatore"),
+            QStringLiteral("Errore"));
         return;
     }
     QString code = m_code->text();
@@ -170,8 +169,8 @@ void FTabCF::remove()
 
 void FTabCF::selectRequests()
 {
-    m_list.operatorCode = m_code->text();
-    m_list.operatorName = m_name->text();
+    m_session.operatorCode = m_code->text();
+    m_session.operatorName = m_name->text();
     accept();
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+#include "Database.h"
+
+namespace vespo {
+
+// The rows of one query as the lists show them, on screen and on standard output:
+// the query's column aliases are the titles; doubles read "###,###,##0.00", dates
+// dd/mm/yyyy with the zero date empty, Null empty, the rest as text. A column's
+// kind follows its first non-Null value, so the engines that keep dates as ISO
+// text show them as dates too.
+class ReportTable
+{
+  public:
+    enum class Kind
+    {
+        Text,
+        Number,
+        DateTime
+    };
+
+    QStringList titles;
+    QVector<Kind> kinds;
+    QVector<QStringList> rows; // one text per column
+
+    // Replaces the content with the rows of the query; the database error, if any.
+    std::optional<DbError> read(const Database& db, const QString& sql, const QVariantList& params = {});
+
+    // Columns titled "CSR..." carry the requesting body's codes: the lists keep them out of sight.
+    static bool isHidden(const QString& title);
+};
+
+} // namespace vespo
