@@ -49,7 +49,7 @@ stage "test (SQLite e PostgreSQL)" run_tests
 
 if [ "${VESPO_SANITIZE:-1}" != 0 ]; then
   stage "compilazione con i sanitizer" env BUILD_DIR="$sanitize" BUILD_TYPE=Debug \
-    CMAKE_OPTIONS="-DVESPO_WERROR=ON -DVESPO_SANITIZE=ON" bash "$root/scripts/build.sh"
+    CMAKE_OPTIONS="-DVESPO_WERROR=ON -DVESPO_SANITIZE=ON -DVESPO_BENCH=OFF" bash "$root/scripts/build.sh"
   stage "test con i sanitizer (SQLite)" env -C "$sanitize" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure -LE server -j "$jobs"
 fi
