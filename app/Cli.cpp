@@ -98,10 +98,10 @@ QString Cli::help(const Command& command)
     QString text = QStringLiteral("Uso: vespo [--home CARTELLA] ") + command.name() +
                    (command.synopsis().isEmpty() ? QString() : QLatin1Char(' ') + command.synopsis()) +
                    QLatin1Char('\n');
-    const QStringList lines = command.description();
-    QString what = lines.join(QLatin1Char(' '));
-    what[0] = what[0].toUpper();
-    text += what + QStringLiteral(".\n");
+    if (QString what = command.description().join(QLatin1Char(' ')); !what.isEmpty()) {
+        what[0] = what[0].toUpper();
+        text += what + QStringLiteral(".\n");
+    }
     text += QStringLiteral("Opzioni:\n") + OptionParser::describe(command.options() + globalOptions());
     return text + exitCodes();
 }
