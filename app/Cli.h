@@ -5,15 +5,18 @@
 
 namespace vespo {
 
-// The headless commands: "vespo --home DIR init | list | codici TABLE FILE".
+class Command;
+
+// The headless commands: "vespo [--home DIR] COMMAND ...", one file per command in
+// commands/. Results go to standard output, messages to standard error.
 class Cli
 {
   public:
     enum ExitCode
     {
         Ok = 0,
-        Failed = 1,
-        Usage = 2,
+        Failed = 1, // the command, or some of the items it was given, failed
+        Usage = 2,  // wrong arguments
         StartupFailed = 3
     };
 
@@ -22,11 +25,15 @@ class Cli
     static int run(const QStringList& arguments, const QString& defaultHome, QTextStream& out,
                    QTextStream& err);
 
-    // True when the arguments name a command (otherwise the windows open).
+    // True when the arguments name a command or ask for help (otherwise the windows open).
     static bool isCommand(const QStringList& arguments);
     static QString homeOption(const QStringList& arguments);
 
+    // The help of the program ("vespo --help") and of one command ("vespo load --help").
     static QString usage();
+    static QString help(const Command& command);
+    // "Uso: vespo --home CARTELLA load ...", for a command given wrong arguments.
+    static QString usageLine(const Command& command);
 };
 
 } // namespace vespo

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the program, its tests and benchmarks need.
+# (data/tools/generate.sh, the maintainer's script that regenerates the code tables,
+# installs its own: iso-codes and gettext.)
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkgconf
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libqt6printsupport6
-  libgl1-mesa-dev unixodbc unixodbc-dev odbc-postgresql postgresql
-  libpugixml-dev iso-codes gettext
-  xvfb xauth fonts-dejavu-core poppler-utils sqlite3
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl1-mesa-dev
+  unixodbc unixodbc-dev odbc-postgresql postgresql
+  python3 # scripts/check-layers.sh
+  # scripts/start.sh without a display: a virtual one, and fonts to draw the text with
+  xvfb xauth fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

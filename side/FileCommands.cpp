@@ -1,31 +1,15 @@
 #include "FileCommands.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QThread>
 
 namespace vespo {
-
-void FileCommands::settle() const
-{
-    if (m_settle <= 0)
-        return;
-    QDeadlineTimer deadline(m_settle);
-    while (!deadline.hasExpired()) {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(10);
-    }
-}
 
 QString FileCommands::makeFolder(const QString& path) const
 {
     const bool ok = QFileInfo(path).isDir() || QDir().mkpath(path);
-    settle();
     return ok ? QString()
               : QStringLiteral("impossibile creare la cartella ") + QDir::toNativeSeparators(path);
 }
@@ -63,7 +47,6 @@ QString FileCommands::copy(const QString& source, const QString& target) const
             }
         }
     }
-    settle();
     return error;
 }
 
@@ -71,7 +54,6 @@ QString FileCommands::remove(const QString& path) const
 {
     QFile file(path);
     const bool ok = file.remove();
-    settle();
     return ok ? QString()
               : QStringLiteral("impossibile eliminare il file ") + QDir::toNativeSeparators(path) +
                     QStringLiteral(" (") + file.errorString() + QLatin1Char(')');

@@ -246,7 +246,7 @@ int child(const QString& mode, const QString& folder, int count)
         SilentDialogs dialogs;
         RunSettings settings;
         settings.home = home.path();
-        const FileCommands commands(0);
+        const FileCommands commands;
         RequestLoader loader(*db, dialogs, settings, DebugLog(), commands);
         RequestLoader::Options options;
         options.progress = [&](int index, int total, const QString&) {

@@ -16,6 +16,8 @@ class TestCli : public QObject
     void codeTables();
     void commandsNeedAnInstallation();
     void unknownCommand();
+    void helpAndOptions_data();
+    void helpAndOptions();
 };
 
 void TestCli::initTwiceChangesNothing()
@@ -144,6 +146,43 @@ void TestCli::unknownCommand()
     const test::CliOutput o = test::runCli(dir.path(), {QStringLiteral("carica")});
     QCOMPARE(o.code, int(Cli::Usage));
     QVERIFY(o.err.contains(QLatin1String("Comando sconosciuto: carica")));
+}
+
+void TestCli::helpAndOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out"); // what standard output begins with
+    QTest::addColumn<QString>("err"); // what standard error contains
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Uso: vespo [--home CARTELLA] [COMANDO]\n"
+                          << "";
+    QTest::newRow("command help") << QStringList{"load", "-h"} << 0
+                                  << "Uso: vespo [--home CARTELLA] load [--sostituisci] "
+                                     "[--allega|--non-allegare] FILE...\n"
+                                  << "";
+    QTest::newRow("no command") << QStringList{} << 2 << ""
+                                << "Uso: vespo";
+    QTest::newRow("option of another command") << QStringList{"list", "--allega"} << 2 << ""
+                                               << "Opzione sconosciuta: --allega\nUso: vespo";
+    QTest::newRow("missing value") << QStringList{"list", "--stato"} << 2 << ""
+                                   << "L'opzione --stato vuole un valore";
+    QTest::newRow("value for a switch") << QStringList{"load", "--allega=si", "x.xml"} << 2 << ""
+                                        << "L'opzione --allega non vuole un valore";
+}
+
+void TestCli::helpAndOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    const test::CliOutput o = test::runCli(dir.path(), arguments);
+    QCOMPARE(o.code, code);
+    QVERIFY2(out.isEmpty() || o.out.startsWith(out), qPrintable(o.out));
+    QVERIFY2(err.isEmpty() ? o.err.isEmpty() : o.err.contains(err), qPrintable(o.err));
+    // Nothing was installed: help and wrong arguments do not start the program.
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("configurazione.ini"))));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

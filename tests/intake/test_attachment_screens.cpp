@@ -89,7 +89,6 @@ void TestAttachmentScreens::attachmentList()
     m_home->writeFile(QStringLiteral("posta/Documento firmato.pdf"), "%PDF");
 
     FAllegati screen(m_settings, code, QStringLiteral("ROSSI MARIO"), m_dialogs);
-    screen.setSettle(0);
     QList<QUrl> opened;
     screen.setOpener([&](const QUrl& url) {
         opened << url;
@@ -151,7 +150,6 @@ void TestAttachmentScreens::attachmentListRefusesUnsafeCode()
     m_dialogs.answerFile(m_home->file(QStringLiteral("segreto.txt")));
     m_dialogs.answer(Answer::Yes);
     FAllegati screen(m_settings, QStringLiteral("../.."), QString(), m_dialogs);
-    screen.setSettle(0);
     QCOMPARE(screen.findChild<QTreeWidget*>("LVAll")->topLevelItemCount(), 0);
     screen.addDocument();
     QVERIFY(m_dialogs.last().text.startsWith(QLatin1String("ALLEGATI Errore: il codice indagine ../..")));
@@ -282,8 +280,7 @@ void TestAttachmentScreens::loadingWithProgress()
     m_dialogs.answerFiles({QStringLiteral(REQUESTS_DIR "/12345678901-00R4M20060000103.xml"),
                            QStringLiteral(REQUESTS_DIR "/DATICERT.XML"),
                            QStringLiteral(REQUESTS_DIR "/12345678901-00R4M20060000104.xml")});
-    const auto results = RequestLoading::run(
-        &frame, m_settings, *m_db, m_dialogs, [&] { ++rebuilds; }, 0);
+    const auto results = RequestLoading::run(&frame, m_settings, *m_db, m_dialogs, [&] { ++rebuilds; });
     QCOMPARE(m_dialogs.fileDialogTitles,
              QStringList{QStringLiteral("Scelta File XML da caricare (selezione multipla attiva)")});
     QCOMPARE(results.size(), 3);
@@ -296,9 +293,7 @@ void TestAttachmentScreens::loadingCancelled()
 {
     int rebuilds = 0;
     m_dialogs.answerFiles({});
-    QVERIFY(RequestLoading::run(
-                nullptr, m_settings, *m_db, m_dialogs, [&] { ++rebuilds; }, 0)
-                .isEmpty());
+    QVERIFY(RequestLoading::run(nullptr, m_settings, *m_db, m_dialogs, [&] { ++rebuilds; }).isEmpty());
     QCOMPARE(m_dialogs.shown.size(), 0);
     QCOMPARE(rebuilds, 0);
 }

@@ -91,7 +91,7 @@ class TestRequestLoading : public QObject
     std::unique_ptr<Database> m_db;
     RunSettings m_settings;
     ScriptedDialogs m_dialogs;
-    FileCommands m_commands{0};
+    FileCommands m_commands;
     int m_rebuilds = 0;
 };
 

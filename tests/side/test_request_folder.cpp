@@ -16,6 +16,7 @@ class TestRequestFolder : public QObject
     void safeCode();
     void firstAttachCreatesTheFolder();
     void failingCopyIsReported();
+    void copyIsCompleteOnReturn();
     void rebuiltConfiguration();
 };
 
@@ -57,14 +58,14 @@ void TestRequestFolder::safeCode()
     QFETCH(QString, code);
     QFETCH(bool, safe);
     QCOMPARE(RequestFolder::isSafeCode(code), safe);
-    const FileCommands commands(0);
+    const FileCommands commands;
     QCOMPARE(RequestFolder(QStringLiteral("/tmp/ALLEGATI/"), code, commands).usable(), safe);
 }
 
 void TestRequestFolder::firstAttachCreatesTheFolder()
 {
     QTemporaryDir dir;
-    const FileCommands commands(0);
+    const FileCommands commands;
     QFile source(dir.filePath(QStringLiteral("PEC-ABC-1.xml")));
     QVERIFY(source.open(QIODevice::WriteOnly));
     source.write("uno");
@@ -87,7 +88,7 @@ void TestRequestFolder::firstAttachCreatesTheFolder()
 void TestRequestFolder::failingCopyIsReported()
 {
     QTemporaryDir dir;
-    const FileCommands commands(0);
+    const FileCommands commands;
     const RequestFolder folder(dir.filePath(QStringLiteral("ALLEGATI")) + QLatin1Char('/'),
                                QStringLiteral("ABC-1"), commands);
     QVERIFY(folder.attach(dir.filePath(QStringLiteral("manca.xml")))
@@ -95,6 +96,32 @@ void TestRequestFolder::failingCopyIsReported()
     QVERIFY(!RequestFolder(QString(), QStringLiteral("ABC-1"), commands)
                  .attach(dir.filePath(QStringLiteral("x")))
                  .isEmpty());
+}
+
+void TestRequestFolder::copyIsCompleteOnReturn()
+{
+    // Larger than one read of the copy, over an older shorter target: when copy()
+    // returns, the whole new content is in place and nothing half-written is left.
+    QTemporaryDir dir;
+    QByteArray content;
+    for (int i = 0; content.size() < (3 << 20) + 123; ++i)
+        content += QByteArray::number(i) + ';';
+    QFile source(dir.filePath(QStringLiteral("grande.pdf")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    QCOMPARE(source.write(content), content.size());
+    source.close();
+    QFile target(dir.filePath(QStringLiteral("copia.pdf")));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.write("vecchia");
+    target.close();
+
+    const FileCommands commands;
+    QCOMPARE(commands.copy(source.fileName(), target.fileName()), QString());
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QCOMPARE(target.size(), content.size());
+    QVERIFY(target.readAll() == content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("copia.pdf"), QStringLiteral("grande.pdf")}));
 }
 
 void TestRequestFolder::rebuiltConfiguration()

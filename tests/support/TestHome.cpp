@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "DataFiles.h"
 #include "Installer.h"
 #include "SchemaBuilder.h"
@@ -26,6 +29,17 @@ QString serverString(const QString& user, const QString& password)
         .arg(env("VESPO_TEST_PG_HOST"), env("VESPO_TEST_PG_PORT"), env("VESPO_TEST_PG_DATABASE"), user,
              password);
 }
+
+// A server test program without its server runs nothing: it says why and leaves
+// before main() with the code ctest reports as skipped (SKIP_RETURN_CODE in
+// tests/CMakeLists.txt), so it never shows as passed.
+const bool serverReachable = [] {
+    if (const QString why = TestHome::unavailable(); !why.isEmpty()) {
+        std::fprintf(stderr, "SKIP: %s\n", qPrintable(why));
+        std::exit(skipExitCode);
+    }
+    return true;
+}();
 
 } // namespace
 

@@ -23,6 +23,9 @@ enum class Backend
 // The rows of a query, cells joined by '|', Null shown as "<null>".
 QStringList rows(Database& db, const QString& sql, const QVariantList& params = {});
 
+// The exit code of a test program that cannot run on its backend.
+constexpr int skipExitCode = 77;
+
 // A temporary program folder: configuration, database and currency file, laid
 // out fresh by the installer or shaped as an earlier version left them. On the
 // server each folder has a database of its own: a login role with a schema of

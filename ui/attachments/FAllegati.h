@@ -25,9 +25,8 @@ class FAllegati : public QDialog
     FAllegati(RunSettings& settings, const QString& code, const QString& subject, Dialogs& dialogs,
               QWidget* parent = nullptr);
 
-    // Tests replace the desktop's "open" and the pause after each file command.
+    // Tests replace the desktop's "open".
     void setOpener(std::function<bool(const QUrl&)> opener) { m_opener = std::move(opener); }
-    void setSettle(int milliseconds) { m_commands = FileCommands(milliseconds); }
 
     void refresh();
     void addDocument();

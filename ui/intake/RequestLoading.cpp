@@ -8,8 +8,7 @@
 namespace vespo {
 
 QList<RequestLoader::FileResult> RequestLoading::run(QWidget* parent, RunSettings& settings, Database& db,
-                                                     Dialogs& dialogs, std::function<void()> rebuildList,
-                                                     int settleMilliseconds)
+                                                     Dialogs& dialogs, std::function<void()> rebuildList)
 {
     const QStringList files =
         dialogs.openFiles(RequestLoader::dialogTitle(), QString(), RequestLoader::dialogFilter());
@@ -33,7 +32,7 @@ QList<RequestLoader::FileResult> RequestLoading::run(QWidget* parent, RunSetting
         wait.setValue(index);
     };
 
-    const FileCommands commands(settleMilliseconds);
+    const FileCommands commands;
     const DebugLog log(QDir(settings.home).filePath(QStringLiteral("DebugList.txt")), settings.config.debug);
     RequestLoader loader(db, dialogs, settings, log, commands);
     auto results = loader.load(files, options);

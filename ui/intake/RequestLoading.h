@@ -19,8 +19,7 @@ class RequestLoading
 {
   public:
     static QList<RequestLoader::FileResult> run(QWidget* parent, RunSettings& settings, Database& db,
-                                                Dialogs& dialogs, std::function<void()> rebuildList,
-                                                int settleMilliseconds = 500);
+                                                Dialogs& dialogs, std::function<void()> rebuildList);
 };
 
 } // namespace vespo

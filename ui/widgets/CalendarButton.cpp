@@ -45,7 +45,9 @@ void CalendarButton::open()
 
 bool CalendarButton::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_field && event->type() == QEvent::MouseButtonDblClick) {
+    // The type first: while the field is being destroyed it is no QLineEdit any more,
+    // and comparing it with the QPointer<QLineEdit> would cast it as one.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_field) {
         click();
         return true;
     }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "CommandContext.h"
+#include "OptionParser.h"
+
+namespace vespo {
+
+// A headless command: its name, what it does, its arguments and options for the
+// help, and its handler, which returns one of the exit codes of Cli.
+class Command
+{
+  public:
+    virtual ~Command() = default;
+
+    virtual QString name() const = 0;
+    // The arguments after the name, for "Uso: ..." lines.
+    virtual QString synopsis() const = 0;
+    // What it does, in lines for the list of commands; its own help joins them into a sentence.
+    virtual QStringList description() const = 0;
+    virtual QList<OptionParser::Option> options() const { return {}; }
+    // False for a command that runs the start-up steps itself (init).
+    virtual bool needsStartup() const { return true; }
+
+    virtual int run(CommandContext& context) const = 0;
+};
+
+} // namespace vespo

@@ -1,0 +1,32 @@
+#include "CommandList.h"
+
+namespace vespo {
+
+// Each defined in the command's own file.
+std::unique_ptr<Command> initCommand();
+std::unique_ptr<Command> listCommand();
+std::unique_ptr<Command> codesCommand();
+std::unique_ptr<Command> loadCommand();
+
+const std::vector<std::unique_ptr<Command>>& CommandList::all()
+{
+    static const std::vector<std::unique_ptr<Command>> commands = [] {
+        std::vector<std::unique_ptr<Command>> list;
+        list.push_back(initCommand());
+        list.push_back(listCommand());
+        list.push_back(codesCommand());
+        list.push_back(loadCommand());
+        return list;
+    }();
+    return commands;
+}
+
+const Command* CommandList::find(const QString& name)
+{
+    for (const auto& command : all())
+        if (command->name() == name)
+            return command.get();
+    return nullptr;
+}
+
+} // namespace vespo
