@@ -330,17 +330,21 @@ bool RequestStorage::checkKey()
     m_log.write(QStringLiteral(" Apertura CaricaCampo_ADATIGENERALI - OK - RecorCount=") +
                 QString::number(found));
     m_checked.insert(m_key);
-    if (found == 0)
-        return true;
+    return found == 0 || replaceStored(m_key);
+}
+
+// The request is stored already: replaced only with the user's consent, else kept.
+bool RequestStorage::replaceStored(const QString& key)
+{
     const Answer answer =
-        m_dialogs.question(QStringLiteral("Il codice Indagine ") + m_key +
+        m_dialogs.question(QStringLiteral("Il codice Indagine ") + key +
                                QStringLiteral(" è già registrato. Vuoi sostituire la richiesta esistente?"),
                            QStringLiteral("Indagine già registrata"), Buttons::YesNo, Icon::Question);
     if (answer != Answer::Yes) {
         m_stop = Stop::Kept;
         return false;
     }
-    m_replaced.insert(m_key);
+    m_replaced.insert(key);
     return true;
 }
 
@@ -513,30 +517,67 @@ RequestStorage::Outcome RequestStorage::finish()
         }
     m_summary = summary ? summary->left(50) : QString();
 
-    QString failedKind = QStringLiteral("DG");
-    std::optional<DbError> error = m_batch.beginFile(m_token);
-    const bool begun = !error;
-    if (!error)
-        error = write(&failedKind);
-    if (!error)
-        error = copySubjects();
-    if (begun && !error)
-        error = m_batch.endFile(true);
-    if (begun && error)
-        m_batch.endFile(false);
-    if (error) {
-        m_problem = error->describe();
-        m_dialogs.message(QStringLiteral("Errore Chiudi ") + failedKind + QLatin1Char(' ') +
-                              error->describe() + QStringLiteral("\rIl file ") + m_path +
-                              QStringLiteral(" non è stato caricato."),
-                          programTitle(), Icon::Critical);
-        return Outcome::Failed;
+    for (;;) {
+        QString failedKind = QStringLiteral("DG");
+        m_storedMeanwhile.clear();
+        std::optional<DbError> error = m_batch.beginFile(m_token);
+        const bool begun = !error;
+        if (!error)
+            error = write(&failedKind);
+        if (!error)
+            error = copySubjects();
+        if (begun && !error)
+            error = m_batch.endFile(true);
+        if (begun && error)
+            m_batch.endFile(false);
+        if (error && !m_storedMeanwhile.isEmpty()) {
+            // Another workstation stored the request since the check: the same question
+            // as for a request found stored, asked with no transaction open.
+            m_log.write(QStringLiteral("Indagine registrata nel frattempo da un'altra postazione: ") +
+                        m_storedMeanwhile);
+            if (!replaceStored(m_storedMeanwhile))
+                return Outcome::Kept;
+            continue;
+        }
+        if (error) {
+            m_problem = error->describe();
+            m_dialogs.message(QStringLiteral("Errore Chiudi ") + failedKind + QLatin1Char(' ') +
+                                  error->describe() + QStringLiteral("\rIl file ") + m_path +
+                                  QStringLiteral(" non è stato caricato."),
+                              programTitle(), Icon::Critical);
+            return Outcome::Failed;
+        }
+        return m_replaced.isEmpty() ? Outcome::Stored : Outcome::Replaced;
     }
-    return m_replaced.isEmpty() ? Outcome::Stored : Outcome::Replaced;
 }
 
 std::optional<DbError> RequestStorage::write(QString* kind)
 {
+    // The keys are checked again inside the transaction that stores them, each under
+    // a lock named after it: a workstation storing the same request waits here until
+    // the other has committed, and then finds its row.
+    QStringList keys;
+    for (const Row& row : std::as_const(m_rows))
+        if (row.kind == RecordKind::General)
+            keys << row.values[at().gKey].toString();
+    keys.sort(); // one order for every workstation
+    const QString lock = m_db.dialect().transactionLock();
+    for (const QString& key : std::as_const(keys)) {
+        // Text compares without case in the tables, so the lock name does too.
+        if (!lock.isEmpty())
+            if (auto error = m_db.exec(lock, {generalTable + QLatin1Char('|') + key.toUpper()}))
+                return error;
+        Query count =
+            m_db.query(QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {key});
+        if (auto error = count.error())
+            return error;
+        if ((count.next() ? count.value(0).toInt() : 0) > 0 && !m_replaced.contains(key)) {
+            m_storedMeanwhile = key;
+            return DbError{QString(), QStringLiteral("l'indagine ") + key +
+                                          QStringLiteral(" è stata registrata nel frattempo da un'altra "
+                                                         "postazione")};
+        }
+    }
     for (const QString& key : std::as_const(m_replaced))
         if (auto error = RequestDeletion::deleteRows(m_db, key))
             return error;
@@ -554,22 +595,6 @@ std::optional<DbError> RequestStorage::write(QString* kind)
             values << row.values[c];
         if (!insert->exec(values))
             return insert->error();
-    }
-    // Keys stored meanwhile by another workstation are not overwritten silently.
-    Statement count =
-        m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"));
-    for (const Row& row : std::as_const(m_rows)) {
-        if (row.kind != RecordKind::General)
-            continue;
-        if (!count.exec({row.values[at().gKey]}))
-            return count.error();
-        const int found = count.next() ? count.value(0).toInt() : 0;
-        if (found != 1) {
-            *kind = QStringLiteral("DG");
-            return DbError{QString(),
-                           QStringLiteral("l'indagine ") + row.values[at().gKey].toString() +
-                               QStringLiteral(" è stata registrata nel frattempo da un'altra postazione")};
-        }
     }
     return std::nullopt;
 }

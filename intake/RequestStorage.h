@@ -78,6 +78,7 @@ class RequestStorage : public RequestSink
     };
 
     bool checkKey();
+    bool replaceStored(const QString& key);
     void refuse(const QString& problem, const QString& message);
     void set(Row& row, int column, const QString& name, const QString& text);
     std::optional<DbError> write(QString* kind);
@@ -97,6 +98,7 @@ class RequestStorage : public RequestSink
     QSet<QString> m_replaced; // stored requests the user chose to replace
     Stop m_stop = Stop::None;
     QString m_problem;
+    QString m_storedMeanwhile; // a key another workstation stored since it was checked
 
     QString m_firstName, m_surname, m_description, m_subjectKind;
     QString m_summary;
