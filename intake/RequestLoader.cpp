@@ -194,6 +194,19 @@ RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index,
         return result;
     }
 
+    // The summary, the subject copy, the duplicate question and the attachment all
+    // belong to the one request of a file: a file holding several is refused whole.
+    if (const int requests = RequestWalk::requestCount(*doc); requests > 1) {
+        m_dialogs.message(QStringLiteral("Il file : ") + shown + QStringLiteral(" contiene ") +
+                              QString::number(requests) +
+                              QStringLiteral(" indagini: ogni indagine va caricata dal proprio file. "
+                                             "Il file non è stato caricato."),
+                          QStringLiteral("Errore caricamento indagine"), Icon::Critical);
+        result.outcome = Outcome::Refused;
+        result.detail = QStringLiteral("il file contiene %1 indagini").arg(requests);
+        return result;
+    }
+
     RequestStorage& storage = *m_storage;
     storage.begin(shown, index);
     RequestWalk(*doc, storage).run();

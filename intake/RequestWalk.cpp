@@ -9,7 +9,28 @@ const QString subjectSection = QStringLiteral("SOGGETTO_INPUT");
 const QString transactionSection = QStringLiteral("OPERAZIONE_INPUT");
 const QString responseSection = QStringLiteral("RISPOSTA");
 
+// Counts the general-data records a walk starts.
+class RequestCounter : public RequestSink
+{
+  public:
+    int requests = 0;
+    void startRecord(RecordKind kind) override
+    {
+        if (kind == RecordKind::General)
+            ++requests;
+    }
+    void saveRecord(RecordKind) override {}
+    bool field(const QString&, const RequestDocument&, int, const QString&) override { return true; }
+};
+
 } // namespace
+
+int RequestWalk::requestCount(const RequestDocument& doc)
+{
+    RequestCounter counter;
+    RequestWalk(doc, counter).run();
+    return counter.requests;
+}
 
 RequestWalk::Result RequestWalk::run()
 {

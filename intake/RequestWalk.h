@@ -47,6 +47,9 @@ class RequestWalk
     // Ends by saving the pending record, unless aborted.
     Result run();
 
+    // The number of requests (general-data sections) the walk of the document meets.
+    static int requestCount(const RequestDocument& doc);
+
   private:
     enum class Step
     {

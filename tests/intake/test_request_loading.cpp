@@ -81,6 +81,7 @@ class TestRequestLoading : public QObject
     void attachDecision();
     void attachOnLoading();
     void keptRequestIsStillAttached();
+    void fileWithTwoRequestsIsRefused();
 
   private:
     QList<RequestLoader::FileResult> load(const QStringList& files, bool attach = false);
@@ -766,6 +767,36 @@ void TestRequestLoading::keptRequestIsStillAttached()
     QVERIFY(results[0].attached);
     QVERIFY(QFileInfo::exists(m_settings.attachmentsFolder + QStringLiteral("INDAGINE_") + mainKey +
                               QLatin1Char('/') + mainFile));
+}
+
+void TestRequestLoading::fileWithTwoRequestsIsRefused()
+{
+    // Two whole requests under one root; the second is stored already.
+    const QString second = QStringLiteral("12345678901-00R4M20060000104");
+    QCOMPARE(load({fixture(second + QStringLiteral(".xml"))}).value(0).outcome, Outcome::Stored);
+    QByteArray both;
+    for (const QString& file : {mainFile, second + QStringLiteral(".xml")}) {
+        QFile in(fixture(file));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        both += in.readAll().replace(R"(<?xml version="1.0" encoding="UTF-8"?>)", "");
+    }
+    m_home->writeFile(QStringLiteral("due.xml"), "<INDAGINI>" + both + "</INDAGINI>");
+    const QString path = m_home->file(QStringLiteral("due.xml"));
+    m_dialogs = ScriptedDialogs();
+    m_rebuilds = 0;
+    const auto results = load({path}, true);
+    QCOMPARE(results[0].outcome, Outcome::Refused);
+    QCOMPARE(results[0].detail, QStringLiteral("il file contiene 2 indagini"));
+    QVERIFY(!results[0].attached);
+    QCOMPARE(m_dialogs.shown.size(), 1);
+    QCOMPARE(m_dialogs.last().text, QStringLiteral("Il file : ") + QDir::toNativeSeparators(path) +
+                                        QStringLiteral(" contiene 2 indagini: ogni indagine va caricata "
+                                                       "dal proprio file. Il file non è stato caricato."));
+    QCOMPARE(m_dialogs.last().title, QStringLiteral("Errore caricamento indagine"));
+    QCOMPARE(m_rebuilds, 0);
+    QCOMPARE(count("A_DATIGENERALI", mainKey), 0);
+    QCOMPARE(count("A_DATIGENERALI", second), 1);
+    QCOMPARE(count("A_SOGGETTI", second), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRequestLoading)
