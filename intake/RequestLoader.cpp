@@ -111,8 +111,10 @@ QList<RequestLoader::FileResult> RequestLoader::load(const QStringList& paths, c
         if (options.progress)
             options.progress(i, total, paths[i]);
         results << loadOne(paths[i], i, options.attach);
-        if (total == 1 || m_batch->due())
+        if (total == 1 || m_batch->due()) {
             commit(results);
+            fileAttachments(results);
+        }
         const FileResult& result = results.last();
         const bool loaded = result.outcome == Outcome::Stored || result.outcome == Outcome::Replaced;
         if (loaded && total == 1) {
@@ -124,6 +126,7 @@ QList<RequestLoader::FileResult> RequestLoader::load(const QStringList& paths, c
         anyLoaded = anyLoaded || loaded;
     }
     commit(results);
+    fileAttachments(results);
     if (options.progress)
         options.progress(total, total, QString());
     anyLoaded = std::any_of(results.cbegin(), results.cend(), [](const FileResult& r) {
@@ -158,6 +161,23 @@ void RequestLoader::commit(QList<FileResult>& results)
                               QStringLiteral("\rNon sono state caricate le indagini: ") +
                               keys.join(QStringLiteral(", ")),
                           programTitle(), Icon::Critical);
+}
+
+void RequestLoader::fileAttachments(QList<FileResult>& results)
+{
+    for (int index : std::exchange(m_toAttach, {})) {
+        FileResult& result = results[index];
+        const bool loaded = result.outcome == Outcome::Stored || result.outcome == Outcome::Replaced ||
+                            result.outcome == Outcome::Kept;
+        if (!loaded)
+            continue; // its rows were lost with a failed commit
+        const RequestFolder folder(m_settings.attachmentsFolder, result.key, m_commands);
+        result.attachError = folder.attach(result.path);
+        result.attached = result.attachError.isEmpty();
+        if (!result.attached)
+            m_dialogs.message(QStringLiteral("ALLEGATI Errore: ") + result.attachError, programTitle(),
+                              Icon::None);
+    }
 }
 
 RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index, bool attach)
@@ -231,14 +251,9 @@ RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index,
     }
     result.key = storage.key();
 
-    if (attach) {
-        const RequestFolder folder(m_settings.attachmentsFolder, result.key, m_commands);
-        result.attachError = folder.attach(path);
-        result.attached = result.attachError.isEmpty();
-        if (!result.attached)
-            m_dialogs.message(QStringLiteral("ALLEGATI Errore: ") + result.attachError, programTitle(),
-                              Icon::None);
-    }
+    // Filed once the request is committed (fileAttachments).
+    if (attach)
+        m_toAttach << index;
     return result;
 }
 

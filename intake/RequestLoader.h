@@ -89,6 +89,9 @@ class RequestLoader
     // Commits the loading's open transaction; files lost by a failed commit are
     // reported and their results changed.
     void commit(QList<FileResult>& results);
+    // Files the loaded files waiting to be attached: only committed requests get a
+    // file in their request folder.
+    void fileAttachments(QList<FileResult>& results);
 
     Database& m_db;
     Dialogs& m_userDialogs;
@@ -99,6 +102,7 @@ class RequestLoader
     DebugLog m_log;
     const FileCommands& m_commands;
     std::unique_ptr<RequestStorage> m_storage;
+    QList<int> m_toAttach; // indexes of the files to attach after the next commit
 };
 
 } // namespace vespo

@@ -81,6 +81,7 @@ class TestRequestLoading : public QObject
     void attachDecision();
     void attachOnLoading();
     void keptRequestIsStillAttached();
+    void failedCommitFilesNoAttachment();
     void fileWithTwoRequestsIsRefused();
 
   private:
@@ -767,6 +768,28 @@ void TestRequestLoading::keptRequestIsStillAttached()
     QVERIFY(results[0].attached);
     QVERIFY(QFileInfo::exists(m_settings.attachmentsFolder + QStringLiteral("INDAGINE_") + mainKey +
                               QLatin1Char('/') + mainFile));
+}
+
+void TestRequestLoading::failedCommitFilesNoAttachment()
+{
+    if (TestHome::onServer())
+        QSKIP("the failing commit is made by an SQLite deferred constraint");
+    // Every stored request breaks a constraint checked only when the loading commits.
+    QVERIFY(!m_db->exec(QStringLiteral("PRAGMA foreign_keys = ON")));
+    QVERIFY(!m_db->exec(QStringLiteral("CREATE TABLE padre (k TEXT PRIMARY KEY)")));
+    QVERIFY(!m_db->exec(
+        QStringLiteral("CREATE TABLE figlio (k TEXT REFERENCES padre(k) DEFERRABLE INITIALLY DEFERRED)")));
+    QVERIFY(!m_db->exec(QStringLiteral("CREATE TRIGGER guasto AFTER INSERT ON A_DATIGENERALI "
+                                       "BEGIN INSERT INTO figlio VALUES (NEW.CODICE_UNIVOCO); END")));
+    const auto results = load({fixture(mainFile), fixture("12345678901-00R4M20060000104.xml")}, true);
+    for (const auto& result : results) {
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QVERIFY(!result.attached);
+        QVERIFY(result.attachError.isEmpty());
+    }
+    QVERIFY(m_dialogs.texts().last().startsWith(QLatin1String("Errore Chiudi DG ")));
+    QCOMPARE(count("A_DATIGENERALI", mainKey), 0);
+    QVERIFY(!QFileInfo::exists(m_settings.attachmentsFolder + QStringLiteral("INDAGINE_") + mainKey));
 }
 
 void TestRequestLoading::fileWithTwoRequestsIsRefused()
