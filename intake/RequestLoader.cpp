@@ -171,7 +171,9 @@ void RequestLoader::fileAttachments(QList<FileResult>& results)
                             result.outcome == Outcome::Kept;
         if (!loaded)
             continue; // its rows were lost with a failed commit
-        const RequestFolder folder(m_settings.attachmentsFolder, result.key, m_commands);
+        const RequestFolder folder(m_settings.attachmentsFolder, result.key, m_commands,
+                                   m_settings.localMode() ? RequestFolder::Root::Local
+                                                          : RequestFolder::Root::Share);
         result.attachError = folder.attach(result.path);
         result.attached = result.attachError.isEmpty();
         if (!result.attached)

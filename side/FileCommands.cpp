@@ -7,9 +7,9 @@
 
 namespace vespo {
 
-QString FileCommands::makeFolder(const QString& path) const
+QString FileCommands::makeFolder(const QString& path, bool withParents) const
 {
-    const bool ok = QFileInfo(path).isDir() || QDir().mkpath(path);
+    const bool ok = QFileInfo(path).isDir() || (withParents ? QDir().mkpath(path) : QDir().mkdir(path));
     return ok ? QString()
               : QStringLiteral("impossibile creare la cartella ") + QDir::toNativeSeparators(path);
 }

@@ -11,8 +11,9 @@ namespace vespo {
 class FileCommands
 {
   public:
-    // Creates the folder with its missing parents; an existing folder is no error.
-    QString makeFolder(const QString& path) const;
+    // Creates the folder, with its missing parents unless told not to (then a
+    // missing parent is an error); an existing folder is no error.
+    QString makeFolder(const QString& path, bool withParents = true) const;
     // Copies source over target ("COPY /Y"): the target is replaced only by a
     // complete copy, so a failing copy never leaves half a file.
     QString copy(const QString& source, const QString& target) const;

@@ -18,8 +18,9 @@ bool hasForbiddenCharacter(const QString& text)
 
 } // namespace
 
-RequestFolder::RequestFolder(QString attachmentsFolder, const QString& code, const FileCommands& commands)
-    : m_attachments(std::move(attachmentsFolder)), m_code(code), m_commands(commands)
+RequestFolder::RequestFolder(QString attachmentsFolder, const QString& code, const FileCommands& commands,
+                             Root root)
+    : m_attachments(std::move(attachmentsFolder)), m_code(code), m_commands(commands), m_root(root)
 {
     if (!m_attachments.trimmed().isEmpty() && isSafeCode(code))
         m_path = QDir(m_attachments).filePath(QStringLiteral("INDAGINE_") + code) + QLatin1Char('/');
@@ -55,6 +56,15 @@ QString RequestFolder::unusableReason() const
            QStringLiteral(" contiene caratteri non ammessi in un nome di cartella");
 }
 
+QString RequestFolder::rootProblem() const
+{
+    if (m_root == Root::Local || QFileInfo(m_attachments).isDir())
+        return {};
+    return QStringLiteral("la cartella condivisa degli allegati ") + QDir::toNativeSeparators(m_attachments) +
+           QStringLiteral(" non esiste o non è raggiungibile: verificare che la condivisione V2ALLEGATI "
+                          "del server sia collegata");
+}
+
 QStringList RequestFolder::documents() const
 {
     if (!usable())
@@ -82,8 +92,10 @@ QString RequestFolder::attach(const QString& sourcePath, const QString& name) co
     const QString target = targetName(plain, m_code);
     if (!isPlainName(target))
         return QStringLiteral("nome di file non valido: ") + target;
+    if (QString error = rootProblem(); !error.isEmpty())
+        return error;
     if (!hasDocuments())
-        if (QString error = m_commands.makeFolder(m_path); !error.isEmpty())
+        if (QString error = m_commands.makeFolder(m_path, m_root == Root::Local); !error.isEmpty())
             return error;
     return m_commands.copy(source, m_path + target);
 }
@@ -98,8 +110,8 @@ RequestFolder::AddResult RequestFolder::add(const QString& sourcePath, QString* 
         problem = QStringLiteral("nome di file non valido: ") + name;
     else if (QFileInfo::exists(m_path + name))
         return AddResult::AlreadyPresent;
-    else if (!hasDocuments())
-        problem = m_commands.makeFolder(m_path);
+    else if (problem = rootProblem(); problem.isEmpty() && !hasDocuments())
+        problem = m_commands.makeFolder(m_path, m_root == Root::Local);
     if (problem.isEmpty() && !QFileInfo::exists(m_path + name))
         problem = m_commands.copy(sourcePath, m_path + name);
     if (error)

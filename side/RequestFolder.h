@@ -15,9 +15,19 @@ namespace vespo {
 // be one file name (separators, "..", characters Windows refuses, control
 // characters) has no folder, so no path built here ever leaves the attachments
 // folder.
+//
+// In server mode the attachments folder is the server's V2ALLEGATI share: it is
+// never created here, since a folder made on the local disk when the share is not
+// mounted would hold attachments that no other workstation sees.
 class RequestFolder
 {
   public:
+    enum class Root
+    {
+        Local, // created with the request folder when missing
+        Share  // must exist: only the request folders inside it are created
+    };
+
     enum class AddResult
     {
         Added,
@@ -25,7 +35,8 @@ class RequestFolder
         Failed
     };
 
-    RequestFolder(QString attachmentsFolder, const QString& code, const FileCommands& commands);
+    RequestFolder(QString attachmentsFolder, const QString& code, const FileCommands& commands,
+                  Root root = Root::Local);
 
     static bool isSafeCode(const QString& code);
     // A plain file name: no folder part, not "." or "..", no control characters.
@@ -54,10 +65,14 @@ class RequestFolder
     QString remove(const QString& name) const;
 
   private:
+    // Empty when the request folder can be made inside the attachments folder.
+    QString rootProblem() const;
+
     QString m_attachments;
     QString m_code;
     QString m_path;
     const FileCommands& m_commands;
+    Root m_root;
 };
 
 } // namespace vespo

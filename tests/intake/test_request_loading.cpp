@@ -81,6 +81,7 @@ class TestRequestLoading : public QObject
     void attachDecision();
     void attachOnLoading();
     void keptRequestIsStillAttached();
+    void unmountedShareIsNeverCreated();
     void failedCommitFilesNoAttachment();
     void fileWithTwoRequestsIsRefused();
 
@@ -766,6 +767,31 @@ void TestRequestLoading::keptRequestIsStillAttached()
     const auto results = load({fixture(mainFile)}, true);
     QCOMPARE(results[0].outcome, Outcome::Kept);
     QVERIFY(results[0].attached);
+    QVERIFY(QFileInfo::exists(m_settings.attachmentsFolder + QStringLiteral("INDAGINE_") + mainKey +
+                              QLatin1Char('/') + mainFile));
+}
+
+void TestRequestLoading::unmountedShareIsNeverCreated()
+{
+    // Server mode: the attachments folder is the mounted V2ALLEGATI share of the server.
+    m_settings.mode = DbMode::ServerDsn;
+    const QString root = m_home->file(QStringLiteral("mnt"));
+    m_settings.attachmentsFolder = root + QStringLiteral("/SERVER/V2ALLEGATI/");
+    const auto results = load({fixture(mainFile)}, true);
+    QCOMPARE(results[0].outcome, Outcome::Stored);
+    QVERIFY(!results[0].attached);
+    const QString problem = QStringLiteral("la cartella condivisa degli allegati ") +
+                            QDir::toNativeSeparators(m_settings.attachmentsFolder) +
+                            QStringLiteral(" non esiste o non è raggiungibile: verificare che la "
+                                           "condivisione V2ALLEGATI del server sia collegata");
+    QCOMPARE(results[0].attachError, problem);
+    QVERIFY(m_dialogs.texts().contains(QStringLiteral("ALLEGATI Errore: ") + problem));
+    QVERIFY(!QFileInfo::exists(root));
+
+    // Once the share is there, the request folders inside it are created.
+    QVERIFY(QDir().mkpath(m_settings.attachmentsFolder));
+    m_dialogs.answer(Answer::Yes);
+    QVERIFY(load({fixture(mainFile)}, true)[0].attached);
     QVERIFY(QFileInfo::exists(m_settings.attachmentsFolder + QStringLiteral("INDAGINE_") + mainKey +
                               QLatin1Char('/') + mainFile));
 }

@@ -34,7 +34,12 @@ class FAllegati : public QDialog
     void openDocument(QTreeWidgetItem* item);
 
   private:
-    RequestFolder folder() const { return RequestFolder(m_settings.attachmentsFolder, m_code, m_commands); }
+    RequestFolder folder() const
+    {
+        return RequestFolder(m_settings.attachmentsFolder, m_code, m_commands,
+                             m_settings.localMode() ? RequestFolder::Root::Local
+                                                    : RequestFolder::Root::Share);
+    }
 
     RunSettings& m_settings;
     QString m_code;
