@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -82,6 +83,8 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
         for (QAction* action : m_actions.value(it.key()))
             action->setEnabled(true);
     connect(m_main, &FMain::requestMenuRequested, this, [this](const QPoint& at) { m_popup->popup(at); });
+    connect(m_main, &FMain::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
     resize(1180, 780);
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vespo {
 
@@ -49,6 +50,13 @@ void QtDialogs::message(const QString& text, const QString& title, Icon icon)
 
 Answer QtDialogs::question(const QString& text, const QString& title, Buttons buttons, Icon icon)
 {
+    // Ok is no button of a Yes/No box: the box keeps its own default.
+    return ask(text, title, buttons, icon, Answer::Ok);
+}
+
+Answer QtDialogs::ask(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                      Answer defaultButton)
+{
     QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
     if (buttons == Buttons::YesNo)
         qtButtons = QMessageBox::Yes | QMessageBox::No;
@@ -61,6 +69,12 @@ Answer QtDialogs::question(const QString& text, const QString& title, Buttons bu
         no->setText(QStringLiteral("&No"));
     if (auto* cancel = box.button(QMessageBox::Cancel))
         cancel->setText(QStringLiteral("Annulla"));
+    const QMessageBox::StandardButton standard = defaultButton == Answer::Yes      ? QMessageBox::Yes
+                                                 : defaultButton == Answer::No     ? QMessageBox::No
+                                                 : defaultButton == Answer::Cancel ? QMessageBox::Cancel
+                                                                                   : QMessageBox::Ok;
+    if (auto* chosen = box.button(standard))
+        box.setDefaultButton(qobject_cast<QPushButton*>(chosen));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

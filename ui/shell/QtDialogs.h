@@ -16,6 +16,8 @@ class QtDialogs : public Dialogs
 
     void message(const QString& text, const QString& title, Icon icon) override;
     Answer question(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon,
+               Answer defaultButton) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;
     QStringList openFiles(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) override;
