@@ -92,6 +92,7 @@ class TestRequestRegister : public QObject
     void addressPlaceholderIsNoAddress();
     void validSaveClearsTheErrorAndSaysSo();
     void shortListTakesTheLatest();
+    void keyboardOnly();
 
   private:
     FMain* main() { return m_frame->workspace(); }
@@ -630,6 +631,58 @@ void TestRequestRegister::shortListTakesTheLatest()
     m_frame->findChild<QAction*>(QStringLiteral("tb_El. Completo"))->trigger();
     QCOMPARE(list()->grid()->rowCount(), 208);
     QCOMPARE(column(QStringLiteral("Soggetto Operazione")).first(), QString("ALFA SPA"));
+}
+
+void TestRequestRegister::keyboardOnly()
+{
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+    // Enter on the welcome panel presses "Entra"; the list takes the keyboard.
+    QTest::keyClick(m_frame.get(), Qt::Key_Return);
+    QVERIFY(!main()->welcomeShowing());
+    QCOMPARE(QApplication::focusWidget(), list());
+    QTest::keyClick(list(), Qt::Key_End);
+    QCOMPARE(child<QLineEdit>("ADG1")->text(), QString("99999999999-C"));
+
+    // Alt+F opens "Funzioni"; Escape closes it.
+    QTest::keyClick(m_frame.get(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activePopupWidget()->objectName(), QString("Mnu"));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    // Canc asks before deleting; Enter would answer No.
+    m_dialogs.answer(Answer::No);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    QCOMPARE(m_dialogs.texts(),
+             QStringList({"Sei sicuro di voler eliminare la richiesta numero 99999999999-C ?"}));
+    QCOMPARE(m_dialogs.last().defaultButton, Answer::No);
+    QCOMPARE(list()->grid()->rowCount(), 3);
+
+    // Tab leaves the notes; Ctrl+Tab writes a tab into them.
+    main()->details()->setCurrentIndex(3);
+    auto* notes = child<QPlainTextEdit>("ADGNOTE");
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("a"));
+    QTest::keyClick(notes, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(notes->toPlainText(), QString("a\t"));
+    QTest::keyClick(notes, Qt::Key_Tab);
+    QVERIFY(!notes->hasFocus());
+    QCOMPARE(notes->toPlainText(), QString("a\t"));
+
+    // F1 opens the help, Escape closes it; Ctrl+N loads, Ctrl+Q ends.
+    QTest::keyClick(list(), Qt::Key_F1);
+    auto* help = m_frame->findChild<QWidget*>(QStringLiteral("HelpViewer"));
+    QVERIFY(help);
+    QTRY_VERIFY(help->isVisible());
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->findChild<QWidget*>(QStringLiteral("helpBrowser")), Qt::Key_Escape);
+    QVERIFY(!help->isVisible());
+    QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MNU_new"))->shortcut(),
+             QKeySequence::keyBindings(QKeySequence::New).value(0));
+    QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MNU_Esc"))->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+Q")));
 }
 
 QTEST_MAIN(TestRequestRegister)

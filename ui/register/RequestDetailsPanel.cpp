@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -308,10 +309,14 @@ QWidget* RequestDetailsPanel::buildOtherTab()
     form->addRow(QStringLiteral("Responsabile "), field(Field::PersonInCharge, tab, false));
     m_reasons = m_fields.bind(Field::Reasons, new QPlainTextEdit(tab));
     m_reasons->setReadOnly(true);
+    // Tab moves on to the next field; Ctrl+Tab writes a tab into the notes.
+    m_reasons->setTabChangesFocus(true);
     form->addRow(
         new QLabel(QStringLiteral("Motivazioni della richiesta di ulteriori approfondimenti:"), tab));
     form->addRow(m_reasons);
     m_notes = m_fields.bind(Field::Notes, new QPlainTextEdit(tab));
+    m_notes->setTabChangesFocus(true);
+    m_notes->installEventFilter(this);
     form->addRow(new QLabel(QStringLiteral("Annotazioni alla risposta"), tab));
     form->addRow(m_notes);
     form->addRow(QString(), confirmButton(5, tab));
@@ -323,6 +328,13 @@ bool RequestDetailsPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_fields.widget(Field::Received) && event->type() == QEvent::MouseButtonDblClick) {
         setText(Field::Received, m_settings.startDate);
         return true;
+    }
+    if (watched == m_notes && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            m_notes->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
     }
     return QTabWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -118,6 +119,11 @@ QWidget* FMain::buildWelcomePanel()
     enterButton->setMinimumWidth(160);
     enterButton->setDefault(true);
     connect(enterButton, &QPushButton::clicked, this, &FMain::enter);
+    // Enter presses "Entra" while the welcome panel shows (a hidden panel's shortcuts are off).
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), panel);
+        connect(shortcut, &QShortcut::activated, enterButton, &QPushButton::click);
+    }
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(enterButton);
@@ -273,6 +279,7 @@ void FMain::enter()
     m_tree->setCurrentItem(m_tree->topLevelItem(0));
     m_lastNodeCaption = m_tree->topLevelItem(0)->text(0);
     rebuildList();
+    m_list->setFocus(); // the keyboard goes on in the list
 }
 
 void FMain::showList(RequestState state)
