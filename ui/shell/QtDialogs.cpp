@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "QtTranslations.h"
+
 namespace vespo {
 
 namespace {
@@ -41,6 +43,11 @@ QString titleOr(const QString& title)
 }
 
 } // namespace
+
+QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent)
+{
+    QtTranslations::installItalian();
+}
 
 void QtDialogs::message(const QString& text, const QString& title, Icon icon)
 {

@@ -11,7 +11,8 @@ namespace vespo {
 class QtDialogs : public Dialogs
 {
   public:
-    explicit QtDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    // The dialogs are the program's first window: Qt's own texts turn Italian here.
+    explicit QtDialogs(QWidget* parent = nullptr);
     void setParent(QWidget* parent) { m_parent = parent; }
 
     void message(const QString& text, const QString& title, Icon icon) override;
