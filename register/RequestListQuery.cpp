@@ -76,6 +76,20 @@ RequestListQuery::Statement filterOf(const Dialect& dialect, const SessionState&
     return filter;
 }
 
+// The summary as the lists order it: apostrophes and hyphens do not count, so D'AMICO
+// follows DAMIANI and DELL'ACQUA stands beside DELLA on every engine.
+// PostgreSQL's case-blind collation allows no text functions: they work on the plain text.
+QString plain(const Dialect& dialect, const QString& expression)
+{
+    return dialect.engine() == Engine::Postgres ? expression + QStringLiteral(" COLLATE \"C\"") : expression;
+}
+
+QString summaryKey(const Dialect& dialect, const QString& expression)
+{
+    return QStringLiteral("REPLACE(REPLACE(") + plain(dialect, expression) +
+           QStringLiteral(", '''', ''), '-', '')");
+}
+
 } // namespace
 
 RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, const SessionState& state)
@@ -97,19 +111,21 @@ RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, cons
     const QString bySummary = QStringLiteral(" ORDER BY ");
     if (state.rowLimit != SessionState::shortLimit) {
         statement.sql = dialect.selectTop(
-            state.rowLimit, from + bySummary + QStringLiteral("A_DATIGENERALI.INDAGINE_SINTESI"));
+            state.rowLimit,
+            from + bySummary + summaryKey(dialect, QStringLiteral("A_DATIGENERALI.INDAGINE_SINTESI")));
         return statement;
     }
     // The short list keeps the latest requests (by request date, then code), shown by summary.
     // The request date is stored as ddmmyyyy.
-    const QString date = QStringLiteral("A_DATIGENERALI.DATA_RICHIESTA");
+    const QString date = plain(dialect, QStringLiteral("A_DATIGENERALI.DATA_RICHIESTA"));
     const QString latestFirst =
         QStringLiteral(" ORDER BY SUBSTRING(%1, 5, 4) DESC, SUBSTRING(%1, 3, 2) DESC, "
                        "SUBSTRING(%1, 1, 2) DESC, A_DATIGENERALI.CODICE_UNIVOCO DESC")
             .arg(date);
     statement.sql = QStringLiteral("SELECT * FROM (") +
                     dialect.selectTop(state.rowLimit, from + latestFirst) + QStringLiteral(") latest") +
-                    bySummary + dialect.quoteIdentifier(QStringLiteral("Soggetto Operazione"));
+                    bySummary +
+                    summaryKey(dialect, dialect.quoteIdentifier(QStringLiteral("Soggetto Operazione")));
     return statement;
 }
 

@@ -93,6 +93,9 @@ class TestRequestRegister : public QObject
     void validSaveClearsTheErrorAndSaysSo();
     void shortListTakesTheLatest();
     void keyboardOnly();
+    void summaryOrderIgnoresApostrophesAndHyphens();
+    void fullListRunsTheListSwitch();
+    void attachmentsNeedARequest();
 
   private:
     FMain* main() { return m_frame->workspace(); }
@@ -683,6 +686,46 @@ void TestRequestRegister::keyboardOnly()
              QKeySequence::keyBindings(QKeySequence::New).value(0));
     QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MNU_Esc"))->shortcut(),
              QKeySequence(QStringLiteral("Ctrl+Q")));
+}
+
+void TestRequestRegister::summaryOrderIgnoresApostrophesAndHyphens()
+{
+    Database& db = *m_startup->database();
+    for (const char* summary : {"DELL'ACQUA", "D'AMICO", "DELLA", "DAMIANI", "DE-LUCA", "DELUCCHI"})
+        QVERIFY(!db.exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RICHIESTA, "
+                                        "INDAGINE_SINTESI) VALUES (?, '01012022', ?)"),
+                         {QStringLiteral("X-") + QString::fromUtf8(summary), QString::fromUtf8(summary)}));
+    const QStringList expected{"ALFA SPA",   "BIANCHI", "DAMIANI",  "D'AMICO", "DELLA",
+                               "DELL'ACQUA", "DE-LUCA", "DELUCCHI", "VERDI"};
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    QCOMPARE(column(QStringLiteral("Soggetto Operazione")), expected); // the latest 200
+    main()->toggleRowLimit();
+    QCOMPARE(column(QStringLiteral("Soggetto Operazione")), expected); // every request
+}
+
+void TestRequestRegister::fullListRunsTheListSwitch()
+{
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    auto* tree = child<QTreeWidget>("Albero");
+    tree->setCurrentItem(tree->topLevelItem(0)->child(2));
+    main()->details()->setCurrentIndex(2);
+    m_frame->findChild<QAction*>(QStringLiteral("tb_El. Completo"))->trigger();
+    QCOMPARE(main()->details()->currentIndex(), 0);
+    QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+    QVERIFY(child<QWidget>("FRIC")->isVisible());
+    QCOMPARE(child<QPushButton>("Command2")->text(),
+             QString("INDAGINI a cui si deve ancora rispondere - 3 - "));
+}
+
+void TestRequestRegister::attachmentsNeedARequest()
+{
+    QTest::mouseClick(child<QPushButton>("CDIA"), Qt::LeftButton);
+    QVERIFY(!m_startup->database()->exec(QStringLiteral("DELETE FROM A_DATIGENERALI")));
+    main()->rebuildList();
+    QCOMPARE(main()->currentRequest(), QString());
+    m_frame->findChild<QAction*>(QStringLiteral("tb_Allegati"))->trigger();
+    QCOMPARE(m_dialogs.texts(), QStringList({"Selezionare una richiesta"}));
+    QCOMPARE(m_dialogs.last().title, QString("Indagine non selezionata"));
 }
 
 QTEST_MAIN(TestRequestRegister)

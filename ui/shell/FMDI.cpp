@@ -271,11 +271,13 @@ void FMDI::refreshNegativeAnswers()
 void FMDI::showAttachments()
 {
     const QString code = m_main->currentRequest();
-    if (code.isEmpty())
+    if (code.isEmpty()) {
+        m_dialogs.message(QStringLiteral("Selezionare una richiesta"),
+                          QStringLiteral("Indagine non selezionata"), Icon::Information);
         return;
+    }
     FAllegati screen(m_settings, code, m_main->details()->summary(), m_dialogs, this);
     screen.exec();
-    m_main->rebuildList();
 }
 
 void FMDI::showContacts()

@@ -374,6 +374,7 @@ bool FMain::leaveCurrent()
     case Answer::Yes:
         return m_details->confirm();
     case Answer::No:
+        m_details->load(m_current); // the edits are dropped
         return true;
     default:
         return false;
@@ -413,7 +414,7 @@ void FMain::toggleRowLimit()
     SessionState& state = m_session;
     state.rowLimit =
         state.rowLimit == SessionState::shortLimit ? SessionState::fullLimit : SessionState::shortLimit;
-    rebuildList();
+    showList(state.current); // the list switch of the current list
 }
 
 void FMain::deleteSelected()
