@@ -36,6 +36,14 @@ class Dialogs
 
     virtual void message(const QString& text, const QString& title = {}, Icon icon = Icon::None) = 0;
     virtual Answer question(const QString& text, const QString& title, Buttons buttons, Icon icon) = 0;
+    // A question whose default button (the one Enter presses) is given: a destructive
+    // question defaults to No. Dialogs that cannot show a default ask the plain question.
+    virtual Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                       Answer defaultButton)
+    {
+        static_cast<void>(defaultButton);
+        return question(text, title, buttons, icon);
+    }
 
     // An empty result (or list) means the user cancelled.
     virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;

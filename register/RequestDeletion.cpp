@@ -12,10 +12,11 @@ RequestDeletion::Outcome RequestDeletion::deleteSelected(const QStringList& code
                               QStringLiteral("Indagine non selezionata"), Icon::Information);
             return Outcome::Stopped;
         }
-        const Answer answer = m_dialogs.question(
+        // Deleting cannot be undone: Enter answers No.
+        const Answer answer = m_dialogs.ask(
             QStringLiteral("Sei sicuro di voler eliminare la richiesta numero ") + code +
                 QStringLiteral(" ?"),
-            QStringLiteral("Conferma eliminazione richiesta"), Buttons::YesNo, Icon::Question);
+            QStringLiteral("Conferma eliminazione richiesta"), Buttons::YesNo, Icon::Question, Answer::No);
         if (answer != Answer::Yes)
             return Outcome::Stopped;
         if (auto error = deleteRequest(m_db, code)) {

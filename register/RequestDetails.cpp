@@ -144,7 +144,8 @@ std::optional<DbError> RequestDetails::save(const QString& code, const QString& 
 {
     QString sql = QStringLiteral(
         "UPDATE A_DATIGENERALI SET ENTE=?, INDAGINE_PEC=?, INDAGINE_RESPONSABILE=?, ANNOTAZIONI=?");
-    QVariantList params{ente, pec, person, notes};
+    // The placeholder of the address list is no address.
+    QVariantList params{ente, pec == noAddressYet() ? QString() : pec, person, notes};
     if (received) {
         sql += QStringLiteral(", INDAGINE_DATARIC=?");
         params << *received;

@@ -51,6 +51,47 @@ QList<ListColumn> columnsOf(RequestState state)
 
 } // namespace
 
+namespace {
+
+// The list's filter: the state's condition and the optional operator.
+RequestListQuery::Statement filterOf(const Dialect& dialect, const SessionState& state)
+{
+    const QString answer = QStringLiteral("DATA_RISPOSTA");
+    RequestListQuery::Statement filter;
+    switch (state.current) {
+    case RequestState::ToAnswer:
+        filter.sql = dialect.isNull(answer);
+        break;
+    case RequestState::Answered:
+        filter.sql = QLatin1Char('(') + dialect.isNotNull(answer) + QStringLiteral(") AND (DIA_ESITO='')");
+        break;
+    case RequestState::Closed:
+        filter.sql = QLatin1Char('(') + dialect.isNotNull(answer) + QStringLiteral(") AND (DIA_ESITO<>'')");
+        break;
+    }
+    if (!state.operatorCode.isEmpty()) {
+        filter.sql += QStringLiteral(" AND CF_OPERATORE_FINANZIARIO=?");
+        filter.params << state.operatorCode;
+    }
+    return filter;
+}
+
+// The summary as the lists order it: apostrophes and hyphens do not count, so D'AMICO
+// follows DAMIANI and DELL'ACQUA stands beside DELLA on every engine.
+// PostgreSQL's case-blind collation allows no text functions: they work on the plain text.
+QString plain(const Dialect& dialect, const QString& expression)
+{
+    return dialect.engine() == Engine::Postgres ? expression + QStringLiteral(" COLLATE \"C\"") : expression;
+}
+
+QString summaryKey(const Dialect& dialect, const QString& expression)
+{
+    return QStringLiteral("REPLACE(REPLACE(") + plain(dialect, expression) +
+           QStringLiteral(", '''', ''), '-', '')");
+}
+
+} // namespace
+
 RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, const SessionState& state)
 {
     QStringList columns;
@@ -58,33 +99,44 @@ RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, cons
         columns << QStringLiteral("A_DATIGENERALI.") + QString::fromLatin1(c.column) +
                        QStringLiteral(" AS ") + dialect.quoteIdentifier(QString::fromLatin1(c.title));
 
-    const QString answer = QStringLiteral("DATA_RISPOSTA");
-    QString where;
-    QString order = QStringLiteral(" ORDER BY A_DATIGENERALI.DTRIS DESC");
-    switch (state.current) {
-    case RequestState::ToAnswer:
-        where = dialect.isNull(answer);
-        order = QStringLiteral(" ORDER BY A_DATIGENERALI.INDAGINE_SINTESI");
-        break;
-    case RequestState::Answered:
-        where = QLatin1Char('(') + dialect.isNotNull(answer) + QStringLiteral(") AND (DIA_ESITO='')");
-        break;
-    case RequestState::Closed:
-        where = QLatin1Char('(') + dialect.isNotNull(answer) + QStringLiteral(") AND (DIA_ESITO<>'')");
-        break;
+    Statement statement = filterOf(dialect, state);
+    const QString from =
+        columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM A_DATIGENERALI WHERE ") + statement.sql;
+    if (state.current != RequestState::ToAnswer) {
+        // The most recent answer first: the row limit keeps the latest.
+        statement.sql =
+            dialect.selectTop(state.rowLimit, from + QStringLiteral(" ORDER BY A_DATIGENERALI.DTRIS DESC"));
+        return statement;
     }
-    Statement statement;
-    if (!state.operatorCode.isEmpty()) {
-        where += QStringLiteral(" AND CF_OPERATORE_FINANZIARIO=?");
-        statement.params << state.operatorCode;
+    const QString bySummary = QStringLiteral(" ORDER BY ");
+    if (state.rowLimit != SessionState::shortLimit) {
+        statement.sql = dialect.selectTop(
+            state.rowLimit,
+            from + bySummary + summaryKey(dialect, QStringLiteral("A_DATIGENERALI.INDAGINE_SINTESI")));
+        return statement;
     }
-    statement.sql =
-        dialect.selectTop(state.rowLimit, columns.join(QStringLiteral(", ")) +
-                                              QStringLiteral(" FROM A_DATIGENERALI WHERE ") + where + order);
+    // The short list keeps the latest requests (by request date, then code), shown by summary.
+    // The request date is stored as ddmmyyyy.
+    const QString date = plain(dialect, QStringLiteral("A_DATIGENERALI.DATA_RICHIESTA"));
+    const QString latestFirst =
+        QStringLiteral(" ORDER BY SUBSTRING(%1, 5, 4) DESC, SUBSTRING(%1, 3, 2) DESC, "
+                       "SUBSTRING(%1, 1, 2) DESC, A_DATIGENERALI.CODICE_UNIVOCO DESC")
+            .arg(date);
+    statement.sql = QStringLiteral("SELECT * FROM (") +
+                    dialect.selectTop(state.rowLimit, from + latestFirst) + QStringLiteral(") latest") +
+                    bySummary +
+                    summaryKey(dialect, dialect.quoteIdentifier(QStringLiteral("Soggetto Operazione")));
     return statement;
 }
 
-QString RequestListQuery::title(const SessionState& state, int rowCount)
+RequestListQuery::Statement RequestListQuery::count(const Dialect& dialect, const SessionState& state)
+{
+    Statement statement = filterOf(dialect, state);
+    statement.sql = QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE ") + statement.sql;
+    return statement;
+}
+
+QString RequestListQuery::title(const SessionState& state, int rowCount, int total)
 {
     QString title;
     switch (state.current) {
@@ -98,8 +150,11 @@ QString RequestListQuery::title(const SessionState& state, int rowCount)
         title = QStringLiteral("INDAGINI per cui si è ricevuto il diagnostico (chiuse)");
         break;
     }
-    if (state.rowLimit == SessionState::shortLimit)
-        return title.trimmed() + QStringLiteral(" -ultime 200");
+    if (state.rowLimit == SessionState::shortLimit) {
+        // When the limit leaves requests out, the title says how many there are.
+        const QString more = total > rowCount ? QStringLiteral(" di ") + QString::number(total) : QString();
+        return title.trimmed() + QStringLiteral(" -ultime 200") + more;
+    }
     return title.trimmed() + QStringLiteral(" - ") + QString::number(rowCount) + QStringLiteral(" - ");
 }
 

@@ -28,7 +28,10 @@ class RequestListQuery
     };
 
     static Statement build(const Dialect& dialect, const SessionState& state);
-    static QString title(const SessionState& state, int rowCount);
+    // The rows of the list without its row limit.
+    static Statement count(const Dialect& dialect, const SessionState& state);
+    // total: the rows without the limit, or -1 when not counted.
+    static QString title(const SessionState& state, int rowCount, int total = -1);
 
     static std::optional<DbError> run(const Database& db, const SessionState& state, Result* result);
 };

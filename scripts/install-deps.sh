@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl1-mesa-dev
+  qt6-translations-l10n # Qt's own dialogs and buttons in Italian
   unixodbc unixodbc-dev odbc-postgresql postgresql
   python3 # scripts/check-layers.sh
   # scripts/start.sh without a display: a virtual one, and fonts to draw the text with

@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 #include "FMDI.h"
@@ -81,6 +84,18 @@ class TestRequestRegister : public QObject
     void failedSaveIsReported();
     void treeIgnoresTheSameCaption();
     void attachmentsIcon();
+    void rebuildKeepsCurrentSortAndScroll();
+    void everyMoveLoadsTheDetails_data();
+    void everyMoveLoadsTheDetails();
+    void unconfirmedEditsAreAskedAbout_data();
+    void unconfirmedEditsAreAskedAbout();
+    void addressPlaceholderIsNoAddress();
+    void validSaveClearsTheErrorAndSaysSo();
+    void shortListTakesTheLatest();
+    void keyboardOnly();
+    void summaryOrderIgnoresApostrophesAndHyphens();
+    void fullListRunsTheListSwitch();
+    void attachmentsNeedARequest();
 
   private:
     FMain* main() { return m_frame->workspace(); }
@@ -279,7 +294,8 @@ void TestRequestRegister::deletionStopsAtNo()
                           "Sei sicuro di voler eliminare la richiesta numero 01234567890-A ?"}));
     QCOMPARE(m_dialogs.last().title, QString("Conferma eliminazione richiesta"));
     QCOMPARE(m_dialogs.last().icon, Icon::Question);
-    QCOMPARE(list()->grid()->rowCount(), 3); // not rebuilt after No
+    QCOMPARE(m_dialogs.last().defaultButton, Answer::No); // Enter does not delete
+    QCOMPARE(list()->grid()->rowCount(), 3);              // not rebuilt after No
     Database& db = *m_startup->database();
     for (const QString& table :
          {QStringLiteral("A_DATIGENERALI"), QStringLiteral("A_SOGGETTI"), QStringLiteral("A_OPERAZIONI")}) {
@@ -444,6 +460,272 @@ void TestRequestRegister::attachmentsIcon()
     QCOMPARE(column(QStringLiteral("Codice")),
              QStringList({"01234567890-B", "01234567890-A", "99999999999-C"}));
     QCOMPARE(icons, QStringList({"", "AL", ""}));
+}
+
+namespace {
+
+// Requests "01234567890-Nnnn" with summaries "Snnn" and request dates a day apart from 1/1/2022.
+void addNumbered(Database& db, int count)
+{
+    for (int i = 0; i < count; ++i)
+        QVERIFY(!db.exec(
+            QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, CF_OPERATORE_FINANZIARIO, "
+                           "TIPO_RICHIESTA, DATA_RICHIESTA, INDAGINE_SINTESI) VALUES (?, ?, '3', ?, ?)"),
+            {QStringLiteral("01234567890-N%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("01234567890"),
+             QDate(2022, 1, 1).addDays(i).toString(QStringLiteral("ddMMyyyy")),
+             QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'))}));
+}
+
+} // namespace
+
+void TestRequestRegister::rebuildKeepsCurrentSortAndScroll()
+{
+    addNumbered(*m_startup->database(), 60);
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    const int summary = list()->grid()->columnOf(QStringLiteral("Soggetto Operazione"));
+    list()->sortByColumn(summary); // descending
+    const QString chosen = column(QStringLiteral("Codice")).at(40);
+    list()->selectRow(40);
+    Q_EMIT list()->rowActivated(40);
+    const int scrolled = list()->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    // "Conferma" saves and rebuilds the list.
+    QTest::mouseClick(child<QPushButton>("cmd_conferma(0)"), Qt::LeftButton);
+    QCOMPARE(main()->currentRequest(), chosen);
+    QCOMPARE(list()->currentRowIndex(), 40);
+    QCOMPARE(child<QLineEdit>("ADG1")->text(), chosen);
+    QCOMPARE(list()->grid()->markedColumn(), summary);
+    QCOMPARE(list()->grid()->mark(), QString("ZA"));
+    QCOMPARE(column(QStringLiteral("Soggetto Operazione")).first(), QString("VERDI"));
+    QCOMPARE(list()->verticalScrollBar()->value(), scrolled);
+
+    // A request that is gone gives its place to the first row.
+    QVERIFY(!m_startup->database()->exec(QStringLiteral("DELETE FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"),
+                                         {chosen}));
+    main()->rebuildList();
+    QCOMPARE(main()->currentRequest(), column(QStringLiteral("Codice")).first());
+    QCOMPARE(list()->currentRowIndex(), 0);
+}
+
+void TestRequestRegister::everyMoveLoadsTheDetails_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("startRow");
+    QTest::newRow("End") << int(Qt::Key_End) << 0;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 30;
+    QTest::newRow("PgDn") << int(Qt::Key_PageDown) << 0;
+    QTest::newRow("PgUp") << int(Qt::Key_PageUp) << 40;
+}
+
+void TestRequestRegister::everyMoveLoadsTheDetails()
+{
+    QFETCH(int, key);
+    QFETCH(int, startRow);
+    addNumbered(*m_startup->database(), 40);
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    list()->selectRow(startRow);
+    Q_EMIT list()->rowActivated(startRow);
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key(key));
+    const int row = list()->currentRowIndex();
+    QVERIFY(row != startRow);
+    const QString code = column(QStringLiteral("Codice")).at(row);
+    QCOMPARE(main()->currentRequest(), code);
+    QCOMPARE(child<QLineEdit>("ADG1")->text(), code);
+}
+
+void TestRequestRegister::unconfirmedEditsAreAskedAbout_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("current"); // afterwards
+    QTest::addColumn<QString>("stored");  // INDAGINE_RESPONSABILE of the edited request
+    QTest::newRow("Sì saves and moves") << Answer::Yes << "01234567890-A"
+                                        << "Mario Rossi";
+    QTest::newRow("No drops and moves") << Answer::No << "01234567890-A"
+                                        << "";
+    QTest::newRow("Annulla stays") << Answer::Cancel << "01234567890-B"
+                                   << "";
+}
+
+void TestRequestRegister::unconfirmedEditsAreAskedAbout()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QString, current);
+    QFETCH(QString, stored);
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    main()->details()->setCurrentIndex(3);
+    child<QLineEdit>("ADG18")->setText(QStringLiteral("Mario Rossi"));
+    m_dialogs.answer(answer);
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Down);
+    QCOMPARE(m_dialogs.texts(), QStringList({"Salvare le modifiche?"}));
+    QCOMPARE(m_dialogs.last().buttons, Buttons::YesNoCancel);
+    QCOMPARE(main()->currentRequest(), current);
+    QCOMPARE(column(QStringLiteral("Codice")).at(list()->currentRowIndex()), current);
+    QCOMPARE(child<QLineEdit>("ADG1")->text(), current);
+    if (answer == Answer::Cancel)
+        QCOMPARE(child<QLineEdit>("ADG18")->text(), QString("Mario Rossi"));
+    Query q = m_startup->database()->query(
+        QStringLiteral("SELECT INDAGINE_RESPONSABILE FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"),
+        {QStringLiteral("01234567890-B")});
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("INDAGINE_RESPONSABILE")), stored);
+
+    // A move without edits asks nothing.
+    if (answer != Answer::Cancel) {
+        QTest::keyClick(list(), Qt::Key_Up);
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        QCOMPARE(main()->currentRequest(), QString("01234567890-B"));
+    }
+}
+
+void TestRequestRegister::addressPlaceholderIsNoAddress()
+{
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    main()->details()->setCurrentIndex(3);
+    auto* pec = child<QComboBox>("ADG17");
+    pec->showPopup();
+    QCOMPARE(pec->count(), 1);
+    QCOMPARE(pec->itemText(0), QString("Nessuna PEC ancora caricata"));
+    auto* items = qobject_cast<QStandardItemModel*>(pec->model());
+    QVERIFY(items);
+    QVERIFY(!(items->item(0)->flags() & Qt::ItemIsSelectable));
+    QVERIFY(!(items->item(0)->flags() & Qt::ItemIsEnabled));
+    pec->hidePopup();
+    // Even typed, the placeholder is not stored as an address.
+    pec->setEditText(QStringLiteral("Nessuna PEC ancora caricata"));
+    QTest::mouseClick(child<QPushButton>("cmd_conferma(5)"), Qt::LeftButton);
+    Query q = m_startup->database()->query(
+        QStringLiteral("SELECT INDAGINE_PEC FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"),
+        {QStringLiteral("01234567890-B")});
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("INDAGINE_PEC")), QString());
+}
+
+void TestRequestRegister::validSaveClearsTheErrorAndSaysSo()
+{
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    main()->details()->setCurrentIndex(3);
+    auto* received = child<QLineEdit>("ADGDTRIC");
+    const QColor normal = received->palette().color(QPalette::Base);
+    received->setText(QStringLiteral("31/02/2021"));
+    QTest::mouseClick(child<QPushButton>("cmd_conferma(5)"), Qt::LeftButton);
+    QVERIFY(child<QWidget>("Ferr")->isVisible());
+    QCOMPARE(received->palette().color(QPalette::Base), QColor(255, 0, 0));
+    QVERIFY(m_frame->statusBar()->currentMessage().isEmpty());
+
+    received->setText(QStringLiteral("28/02/2021"));
+    QTest::mouseClick(child<QPushButton>("cmd_conferma(5)"), Qt::LeftButton);
+    QVERIFY(!child<QWidget>("Ferr")->isVisible());
+    QCOMPARE(received->palette().color(QPalette::Base), normal);
+    QCOMPARE(m_frame->statusBar()->currentMessage(), QString("Dati dell'indagine 01234567890-B registrati"));
+}
+
+void TestRequestRegister::shortListTakesTheLatest()
+{
+    addNumbered(*m_startup->database(), 205); // newer than the three of init()
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    const QStringList summaries = column(QStringLiteral("Soggetto Operazione"));
+    QCOMPARE(summaries.size(), 200);
+    QCOMPARE(summaries.first(), QString("S005"));
+    QCOMPARE(summaries.last(), QString("S204"));
+    QCOMPARE(child<QPushButton>("Command2")->text(),
+             QString("INDAGINI a cui si deve ancora rispondere -ultime 200 di 208"));
+    m_frame->findChild<QAction*>(QStringLiteral("tb_El. Completo"))->trigger();
+    QCOMPARE(list()->grid()->rowCount(), 208);
+    QCOMPARE(column(QStringLiteral("Soggetto Operazione")).first(), QString("ALFA SPA"));
+}
+
+void TestRequestRegister::keyboardOnly()
+{
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+    // Enter on the welcome panel presses "Entra"; the list takes the keyboard.
+    QTest::keyClick(m_frame.get(), Qt::Key_Return);
+    QVERIFY(!main()->welcomeShowing());
+    QCOMPARE(QApplication::focusWidget(), list());
+    QTest::keyClick(list(), Qt::Key_End);
+    QCOMPARE(child<QLineEdit>("ADG1")->text(), QString("99999999999-C"));
+
+    // Alt+F opens "Funzioni"; Escape closes it.
+    QTest::keyClick(m_frame.get(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activePopupWidget()->objectName(), QString("Mnu"));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    // Canc asks before deleting; Enter would answer No.
+    m_dialogs.answer(Answer::No);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    QCOMPARE(m_dialogs.texts(),
+             QStringList({"Sei sicuro di voler eliminare la richiesta numero 99999999999-C ?"}));
+    QCOMPARE(m_dialogs.last().defaultButton, Answer::No);
+    QCOMPARE(list()->grid()->rowCount(), 3);
+
+    // Tab leaves the notes; Ctrl+Tab writes a tab into them.
+    main()->details()->setCurrentIndex(3);
+    auto* notes = child<QPlainTextEdit>("ADGNOTE");
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("a"));
+    QTest::keyClick(notes, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(notes->toPlainText(), QString("a\t"));
+    QTest::keyClick(notes, Qt::Key_Tab);
+    QVERIFY(!notes->hasFocus());
+    QCOMPARE(notes->toPlainText(), QString("a\t"));
+
+    // F1 opens the help, Escape closes it; Ctrl+N loads, Ctrl+Q ends.
+    QTest::keyClick(list(), Qt::Key_F1);
+    auto* help = m_frame->findChild<QWidget*>(QStringLiteral("HelpViewer"));
+    QVERIFY(help);
+    QTRY_VERIFY(help->isVisible());
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->findChild<QWidget*>(QStringLiteral("helpBrowser")), Qt::Key_Escape);
+    QVERIFY(!help->isVisible());
+    QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MNU_new"))->shortcut(),
+             QKeySequence::keyBindings(QKeySequence::New).value(0));
+    QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MNU_Esc"))->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+Q")));
+}
+
+void TestRequestRegister::summaryOrderIgnoresApostrophesAndHyphens()
+{
+    Database& db = *m_startup->database();
+    for (const char* summary : {"DELL'ACQUA", "D'AMICO", "DELLA", "DAMIANI", "DE-LUCA", "DELUCCHI"})
+        QVERIFY(!db.exec(QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DATA_RICHIESTA, "
+                                        "INDAGINE_SINTESI) VALUES (?, '01012022', ?)"),
+                         {QStringLiteral("X-") + QString::fromUtf8(summary), QString::fromUtf8(summary)}));
+    const QStringList expected{"ALFA SPA",   "BIANCHI", "DAMIANI",  "D'AMICO", "DELLA",
+                               "DELL'ACQUA", "DE-LUCA", "DELUCCHI", "VERDI"};
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    QCOMPARE(column(QStringLiteral("Soggetto Operazione")), expected); // the latest 200
+    main()->toggleRowLimit();
+    QCOMPARE(column(QStringLiteral("Soggetto Operazione")), expected); // every request
+}
+
+void TestRequestRegister::fullListRunsTheListSwitch()
+{
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    auto* tree = child<QTreeWidget>("Albero");
+    tree->setCurrentItem(tree->topLevelItem(0)->child(2));
+    main()->details()->setCurrentIndex(2);
+    m_frame->findChild<QAction*>(QStringLiteral("tb_El. Completo"))->trigger();
+    QCOMPARE(main()->details()->currentIndex(), 0);
+    QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+    QVERIFY(child<QWidget>("FRIC")->isVisible());
+    QCOMPARE(child<QPushButton>("Command2")->text(),
+             QString("INDAGINI a cui si deve ancora rispondere - 3 - "));
+}
+
+void TestRequestRegister::attachmentsNeedARequest()
+{
+    QTest::mouseClick(child<QPushButton>("CDIA"), Qt::LeftButton);
+    QVERIFY(!m_startup->database()->exec(QStringLiteral("DELETE FROM A_DATIGENERALI")));
+    main()->rebuildList();
+    QCOMPARE(main()->currentRequest(), QString());
+    m_frame->findChild<QAction*>(QStringLiteral("tb_Allegati"))->trigger();
+    QCOMPARE(m_dialogs.texts(), QStringList({"Selezionare una richiesta"}));
+    QCOMPARE(m_dialogs.last().title, QString("Indagine non selezionata"));
 }
 
 QTEST_MAIN(TestRequestRegister)

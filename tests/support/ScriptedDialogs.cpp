@@ -9,7 +9,13 @@ void ScriptedDialogs::message(const QString& text, const QString& title, Icon ic
 
 Answer ScriptedDialogs::question(const QString& text, const QString& title, Buttons buttons, Icon icon)
 {
-    shown.append({text, title, icon, true, buttons});
+    return ask(text, title, buttons, icon, buttons == Buttons::Ok ? Answer::Ok : Answer::Yes);
+}
+
+Answer ScriptedDialogs::ask(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                            Answer defaultButton)
+{
+    shown.append({text, title, icon, true, buttons, defaultButton});
     if (answers.isEmpty()) {
         ++unscripted;
         return buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;

@@ -19,10 +19,14 @@ class ScriptedDialogs : public Dialogs
         Icon icon = Icon::None;
         bool question = false;
         Buttons buttons = Buttons::Ok;
+        // The button Enter presses; a plain question leaves the toolkit's first one.
+        Answer defaultButton = Answer::Ok;
     };
 
     void message(const QString& text, const QString& title, Icon icon) override;
     Answer question(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon,
+               Answer defaultButton) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;
     QStringList openFiles(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) override;

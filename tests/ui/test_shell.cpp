@@ -3,8 +3,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <QFileDialog>
+
 #include "FMDI.h"
 #include "FMain.h"
+#include "QtDialogs.h"
 #include "ScreenCheck.h"
 #include "ScriptedDialogs.h"
 #include "Startup.h"
@@ -20,6 +23,7 @@ class TestShell : public QObject
     void screenCheck();
     void welcomePanel_data();
     void welcomePanel();
+    void qtTextsInItalian();
 };
 
 void TestShell::screenCheck_data()
@@ -81,4 +85,23 @@ void TestShell::welcomePanel()
 }
 
 QTEST_MAIN(TestShell)
+void TestShell::qtTextsInItalian()
+{
+    const QtDialogs dialogs; // the program's first window object installs the translations
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Annulla"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Cerca in:"));
+    QFileDialog files(nullptr, QStringLiteral("Seleziona file"), QDir::tempPath());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.resize(760, 460);
+    files.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&files));
+    QStringList buttons;
+    for (const QPushButton* b : files.findChildren<QPushButton*>())
+        buttons << b->text();
+    QVERIFY2(buttons.contains(QStringLiteral("&Apri")) || buttons.contains(QStringLiteral("Apri")),
+             qPrintable(buttons.join(QLatin1Char('|'))));
+    QVERIFY(buttons.contains(QStringLiteral("Annulla")) || buttons.contains(QStringLiteral("&Annulla")));
+    files.grab().save(QDir::temp().filePath(QStringLiteral("vespo_file_dialog.png")));
+}
+
 #include "test_shell.moc"

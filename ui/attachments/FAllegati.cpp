@@ -86,7 +86,7 @@ void FAllegati::addDocument()
     }
     if (m_dialogs.question(
             QStringLiteral("Confermi la copia di ") + QDir::toNativeSeparators(source) + QStringLiteral("?"),
-            QStringLiteral("Conferma copia allegato"), Buttons::YesNo, Icon::Question) != Answer::Yes)
+            QStringLiteral("Conferma copia allegato"), Buttons::YesNo, Icon::None) != Answer::Yes)
         return;
     QString error;
     if (target.add(source, &error) == RequestFolder::AddResult::Failed)
@@ -102,7 +102,7 @@ void FAllegati::deleteDocument()
     const QString name = item->text(0);
     if (m_dialogs.question(QStringLiteral("Confermi la cancellazione dalla lista ALLEGATI del file: ") + name,
                            QStringLiteral("Conferma cancellazione da Allegati"), Buttons::YesNo,
-                           Icon::Question) != Answer::Yes)
+                           Icon::None) != Answer::Yes)
         return;
     if (const QString error = folder().remove(name); !error.isEmpty())
         m_dialogs.message(QStringLiteral("ALLEGATI Errore: ") + error, programTitle(), Icon::Critical);

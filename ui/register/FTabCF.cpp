@@ -159,7 +159,7 @@ void FTabCF::remove()
     if (m_dialogs.question(QStringLiteral(" Confermi la cancellazione di: ") + m_code->text() +
                                QStringLiteral(" - ") + m_name->text() + QStringLiteral("?"),
                            QStringLiteral("Conferma Eliminazione Codice Fiscale"), Buttons::YesNo,
-                           Icon::Question) != Answer::Yes)
+                           Icon::None) != Answer::Yes)
         return;
     if (auto error = m_operators.remove(m_code->text()))
         m_dialogs.message(QStringLiteral("Errore nella cancellazione dell'operatore: ") + error->describe(),

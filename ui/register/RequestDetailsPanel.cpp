@@ -4,11 +4,13 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include "CalendarButton.h"
@@ -121,6 +123,18 @@ RequestDetailsPanel::RequestDetailsPanel(const RunSettings& settings, Database& 
     addTab(scrolling(buildSubjectsTab()), QStringLiteral("  Dettaglio Soggetti"));
     addTab(scrolling(buildTransactionsTab()), QStringLiteral("  Dettaglio Operazioni"));
     addTab(scrolling(buildOtherTab()), QStringLiteral(" Altre Informazioni"));
+
+    // The fields the user fills in: a change not yet confirmed is asked about before leaving the request.
+    for (Field f : {Field::Ente, Field::Received, Field::PersonInCharge})
+        connect(line(f), &QLineEdit::textChanged, this, &RequestDetailsPanel::fieldChanged);
+    connect(m_pec, &QComboBox::editTextChanged, this, &RequestDetailsPanel::fieldChanged);
+    connect(m_notes, &QPlainTextEdit::textChanged, this, &RequestDetailsPanel::fieldChanged);
+}
+
+void RequestDetailsPanel::fieldChanged()
+{
+    if (!m_filling)
+        m_modified = true;
 }
 
 QLineEdit* RequestDetailsPanel::field(Field f, QWidget* parent, bool readOnly)
@@ -295,10 +309,14 @@ QWidget* RequestDetailsPanel::buildOtherTab()
     form->addRow(QStringLiteral("Responsabile "), field(Field::PersonInCharge, tab, false));
     m_reasons = m_fields.bind(Field::Reasons, new QPlainTextEdit(tab));
     m_reasons->setReadOnly(true);
+    // Tab moves on to the next field; Ctrl+Tab writes a tab into the notes.
+    m_reasons->setTabChangesFocus(true);
     form->addRow(
         new QLabel(QStringLiteral("Motivazioni della richiesta di ulteriori approfondimenti:"), tab));
     form->addRow(m_reasons);
     m_notes = m_fields.bind(Field::Notes, new QPlainTextEdit(tab));
+    m_notes->setTabChangesFocus(true);
+    m_notes->installEventFilter(this);
     form->addRow(new QLabel(QStringLiteral("Annotazioni alla risposta"), tab));
     form->addRow(m_notes);
     form->addRow(QString(), confirmButton(5, tab));
@@ -311,15 +329,31 @@ bool RequestDetailsPanel::eventFilter(QObject* watched, QEvent* event)
         setText(Field::Received, m_settings.startDate);
         return true;
     }
+    if (watched == m_notes && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            m_notes->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
     return QTabWidget::eventFilter(watched, event);
 }
 
 void RequestDetailsPanel::fillAddresses()
 {
     const QString typed = m_pec->currentText();
+    const bool modified = m_modified;
+    m_filling = true;
     m_pec->clear();
     m_pec->addItems(m_details.certifiedMailAddresses());
+    // "Nessuna PEC ancora caricata" only says the list is empty: it cannot be chosen.
+    if (auto* items = qobject_cast<QStandardItemModel*>(m_pec->model()))
+        for (int i = 0; i < items->rowCount(); ++i)
+            if (items->item(i)->text() == RequestDetails::noAddressYet())
+                items->item(i)->setFlags(Qt::NoItemFlags);
     m_pec->setEditText(typed);
+    m_filling = false;
+    m_modified = modified;
 }
 
 namespace {
@@ -345,6 +379,7 @@ void RequestDetailsPanel::setText(Field f, const QString& text)
 
 void RequestDetailsPanel::load(const QString& code)
 {
+    m_filling = true;
     m_loaded = false;
     m_code = code;
     const RequestDetails::General g = m_details.general(code);
@@ -365,6 +400,8 @@ void RequestDetailsPanel::load(const QString& code)
     m_transactions->fill(m_db, RequestDetails::transactionsQuery(), {code});
     showTransaction();
     m_loaded = true;
+    m_filling = false;
+    m_modified = false;
 }
 
 QString RequestDetailsPanel::summary() const
@@ -406,6 +443,9 @@ bool RequestDetailsPanel::confirm()
                         QStringLiteral("Data RICEZIONE INDAGINE non valida (Doppio click per calendario)"));
         return false;
     }
+    // The date passes: its error and red colour go.
+    if (!m_errors.isHidden() && m_errors.field() == receivedField)
+        m_errors.closeError();
     receivedField->setText(received.text);
     bool found = false;
     if (auto error = m_details.save(m_code, line(Field::Ente)->text(), m_pec->currentText(),
@@ -415,8 +455,12 @@ bool RequestDetailsPanel::confirm()
                                      error->describe());
         return false;
     }
-    if (found)
+    if (!m_errors.isHidden() && !m_errors.field())
+        m_errors.dismiss(); // an earlier failed save
+    if (found) {
+        m_modified = false;
         Q_EMIT saved();
+    }
     return found;
 }
 

@@ -72,6 +72,8 @@ class RequestDetailsPanel : public QTabWidget
 
     // "Conferma": checks the receipt date and saves the user's fields; true when saved.
     bool confirm();
+    // A field the user fills in was changed since the request was loaded or saved.
+    bool isModified() const { return m_modified; }
 
   Q_SIGNALS:
     void saved(); // the list is rebuilt after a save
@@ -91,6 +93,7 @@ class RequestDetailsPanel : public QTabWidget
     void showTransaction();
     void fillAddresses();
     void setText(Field f, const QString& text);
+    void fieldChanged();
 
     const RunSettings& m_settings;
     Database& m_db;
@@ -98,6 +101,8 @@ class RequestDetailsPanel : public QTabWidget
     RequestDetails m_details;
     QString m_code;
     bool m_loaded = false;
+    bool m_filling = false; // load() is writing the fields
+    bool m_modified = false;
     Fields m_fields;
     QVector<QLineEdit*> m_subjectFields;     // ADS1.. : the subject columns in order
     QVector<QLineEdit*> m_transactionFields; // ADO1.. : the transaction columns in order

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -82,6 +83,8 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
         for (QAction* action : m_actions.value(it.key()))
             action->setEnabled(true);
     connect(m_main, &FMain::requestMenuRequested, this, [this](const QPoint& at) { m_popup->popup(at); });
+    connect(m_main, &FMain::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
     resize(1180, 780);
 }
 
@@ -108,12 +111,16 @@ QAction* FMDI::entry(QMenu* menu, const char* name, const QString& caption, cons
 
 void FMDI::buildMenus()
 {
-    QMenu* functions = menuBar()->addMenu(QStringLiteral("Funzioni"));
+    // Alt+F and Alt+A open the menus.
+    QMenu* functions = menuBar()->addMenu(QStringLiteral("&Funzioni"));
     functions->setObjectName(QStringLiteral("Mnu"));
-    entry(functions, "MNU_new", QStringLiteral("Carica Nuova Indagine"), "s_Key28", true);
+    entry(functions, "MNU_new", QStringLiteral("Carica Nuova Indagine"), "s_Key28", true)
+        ->setShortcut(QKeySequence::New);
     entry(functions, "MNU_Crea", QStringLiteral("Crea Risposta XML POSITIVA"), "s_Key10", true);
     entry(functions, "MNU_Prt", QStringLiteral("Stampa Indagine"), "s_Key4", true);
-    entry(functions, "MNU_Del", QStringLiteral("Elimina Indagine"), "s_Key26", true);
+    // Canc deletes the selected requests after the usual question.
+    entry(functions, "MNU_Del", QStringLiteral("Elimina Indagine"), "s_Key26", true)
+        ->setShortcut(QKeySequence(Qt::Key_Delete));
     functions->addSeparator();
     entry(functions, "Salva", QStringLiteral("Crea BackUp Archivi"), "s_Key15", false);
     entry(functions, "Ripristino", QStringLiteral("Ripristina Archivi"), "s_Key16", false);
@@ -129,14 +136,16 @@ void FMDI::buildMenus()
     entry(functions, "C_EXTRA", QStringLiteral("Configura Controllo Anagrafiche TARSEL"), "s_Key1", false);
     entry(functions, "CNFAlle", QStringLiteral("Configura Gestione ALLEGATI"), "s_Key6", false);
     functions->addSeparator();
-    entry(functions, "MNU_Esc", QStringLiteral("Esci"), "s_Key23", false);
+    entry(functions, "MNU_Esc", QStringLiteral("Esci"), "s_Key23", false)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Aiuto"));
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Aiuto"));
     helpMenu->setObjectName(QStringLiteral("MNU_HLP"));
     setCommand(QStringLiteral("MNU_HLP1"), [this] { showHelpContents(); });
     setCommand(QStringLiteral("MnuAiutoNOrmativa"), [this] { showHelpTopic(5000); });
     setCommand(QStringLiteral("MnuAiutoContatti"), [this] { showContacts(); });
-    entry(helpMenu, "MNU_HLP1", QStringLiteral("Documentazione"), "s_Key12", false);
+    entry(helpMenu, "MNU_HLP1", QStringLiteral("Documentazione"), "s_Key12", false)
+        ->setShortcut(QKeySequence(Qt::Key_F1));
     entry(helpMenu, "MnuAiutoNOrmativa", QStringLiteral("Normativa"), "s_Key13", false);
     entry(helpMenu, "MnuAiutoContatti", QStringLiteral("Contatti e Versione"), "s_Key18", false);
 
@@ -262,11 +271,13 @@ void FMDI::refreshNegativeAnswers()
 void FMDI::showAttachments()
 {
     const QString code = m_main->currentRequest();
-    if (code.isEmpty())
+    if (code.isEmpty()) {
+        m_dialogs.message(QStringLiteral("Selezionare una richiesta"),
+                          QStringLiteral("Indagine non selezionata"), Icon::Information);
         return;
+    }
     FAllegati screen(m_settings, code, m_main->details()->summary(), m_dialogs, this);
     screen.exec();
-    m_main->rebuildList();
 }
 
 void FMDI::showContacts()

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -117,6 +119,11 @@ QWidget* FMain::buildWelcomePanel()
     enterButton->setMinimumWidth(160);
     enterButton->setDefault(true);
     connect(enterButton, &QPushButton::clicked, this, &FMain::enter);
+    // Enter presses "Entra" while the welcome panel shows (a hidden panel's shortcuts are off).
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), panel);
+        connect(shortcut, &QShortcut::activated, enterButton, &QPushButton::click);
+    }
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(enterButton);
@@ -222,7 +229,11 @@ QWidget* FMain::buildRequestPanel()
     connect(m_list, &GridView::rowActivated, this, &FMain::makeCurrent);
     connect(m_list, &GridView::contextMenuAt, this, &FMain::requestMenuRequested);
     m_details = new RequestDetailsPanel(m_settings, m_db, *m_errors, split);
-    connect(m_details, &RequestDetailsPanel::saved, this, &FMain::rebuildList);
+    connect(m_details, &RequestDetailsPanel::saved, this, [this] {
+        Q_EMIT statusMessage(QStringLiteral("Dati dell'indagine ") + m_current +
+                             QStringLiteral(" registrati"));
+        rebuildList();
+    });
     split->addWidget(m_list);
     split->addWidget(m_details);
     split->setStretchFactor(0, 1);
@@ -237,7 +248,7 @@ void FMain::onTreeClicked(QTreeWidgetItem* item)
     if (!item || !(item->flags() & Qt::ItemIsEnabled))
         return;
     const QString caption = item->text(0);
-    if (caption == m_lastNodeCaption)
+    if (caption == m_lastNodeCaption || !leaveCurrent())
         return;
     m_lastNodeCaption = caption;
     m_welcome->hide();
@@ -268,10 +279,13 @@ void FMain::enter()
     m_tree->setCurrentItem(m_tree->topLevelItem(0));
     m_lastNodeCaption = m_tree->topLevelItem(0)->text(0);
     rebuildList();
+    m_list->setFocus(); // the keyboard goes on in the list
 }
 
 void FMain::showList(RequestState state)
 {
+    if (!leaveCurrent())
+        return;
     m_session.current = state;
     m_tree->setCurrentItem(m_tree->topLevelItem(0));
     m_lastNodeCaption = m_tree->topLevelItem(0)->text(0);
@@ -294,6 +308,13 @@ void FMain::rebuildList()
     m_operatorName->setText(state.operatorName);
     updateStateButtons();
 
+    // The rebuilt list keeps the user's place: the current request, the sort and the scroll position.
+    const GridModel* grid = m_list->grid();
+    const int sortedColumn = grid->markedColumn();
+    const QString sortedTitle = sortedColumn < 0 ? QString() : grid->title(sortedColumn);
+    const QString sortMark = grid->mark();
+    const int scrolled = m_list->verticalScrollBar()->value();
+
     const QSet<QString> attached = AttachmentIndex(m_settings.attachmentsFolder).requestsWithDocuments();
     m_list->rowIcon = [attached](const GridModel& model, int row) {
         return attached.contains(model.text(row, model.columnOf(QStringLiteral("Codice"))))
@@ -306,16 +327,75 @@ void FMain::rebuildList()
     if (auto error = m_list->fill(m_db, statement.sql, statement.params, options))
         m_dialogs.message(QStringLiteral("Errore nella lettura delle indagini: ") + error->describe(),
                           programTitle(), Icon::Critical);
-    m_title->setText(RequestListQuery::title(state, m_list->grid()->rowCount()));
-    makeCurrent(m_list->currentRowIndex());
+    int total = -1;
+    if (state.rowLimit == SessionState::shortLimit && grid->rowCount() >= state.rowLimit) {
+        const auto counting = RequestListQuery::count(m_db.dialect(), state);
+        Query q = m_db.query(counting.sql, counting.params);
+        if (q.ok() && q.next())
+            total = q.value(0).toInt();
+    }
+    m_title->setText(RequestListQuery::title(state, grid->rowCount(), total));
+
+    if (!sortedTitle.isEmpty() && grid->columnOf(sortedTitle) >= 0)
+        m_list->sortAgain(grid->columnOf(sortedTitle), sortMark);
+    const int kept = m_list->rowWith(QStringLiteral("Codice"), m_current);
+    const int row = kept >= 0 ? kept : (grid->rowCount() > 0 ? 0 : -1);
+    if (row >= 0) {
+        m_list->selectionModel()->setCurrentIndex(grid->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                           QItemSelectionModel::Rows);
+        m_list->verticalScrollBar()->setValue(scrolled);
+        m_list->scrollTo(grid->index(row, 0)); // only when the row went out of sight
+    }
+    const QString code = codeAt(row);
+    // The same request stays current: its unconfirmed edits stay too.
+    if (code == m_current && m_details->isModified())
+        return;
+    showRequest(code);
+}
+
+QString FMain::codeAt(int row) const
+{
+    return row < 0 ? QString()
+                   : m_list->grid()->text(row, m_list->grid()->columnOf(QStringLiteral("Codice")));
+}
+
+void FMain::showRequest(const QString& code)
+{
+    m_current = code;
+    m_details->load(code);
+}
+
+bool FMain::leaveCurrent()
+{
+    if (!m_details->isModified())
+        return true;
+    switch (m_dialogs.question(QStringLiteral("Salvare le modifiche?"), programTitle(), Buttons::YesNoCancel,
+                               Icon::Question)) {
+    case Answer::Yes:
+        return m_details->confirm();
+    case Answer::No:
+        m_details->load(m_current); // the edits are dropped
+        return true;
+    default:
+        return false;
+    }
 }
 
 void FMain::makeCurrent(int row)
 {
-    const QString code =
-        row < 0 ? QString() : m_list->grid()->text(row, m_list->grid()->columnOf(QStringLiteral("Codice")));
-    m_current = code;
-    m_details->load(code);
+    const QString code = codeAt(row);
+    if (code == m_current && m_details->isModified())
+        return;
+    if (code != m_current && !leaveCurrent()) {
+        // Annulla, or the save failed: the edited request stays current.
+        m_list->selectRow(m_list->rowWith(QStringLiteral("Codice"), m_current));
+        return;
+    }
+    // A save rebuilt the list: the chosen request is found again by its code.
+    const int chosen = m_list->rowWith(QStringLiteral("Codice"), code);
+    if (chosen >= 0 && chosen != m_list->currentRowIndex())
+        m_list->selectRow(chosen);
+    showRequest(code);
 }
 
 QStringList FMain::selectedRequests() const
@@ -329,12 +409,12 @@ QStringList FMain::selectedRequests() const
 
 void FMain::toggleRowLimit()
 {
-    if (welcomeShowing())
+    if (welcomeShowing() || !leaveCurrent())
         return;
     SessionState& state = m_session;
     state.rowLimit =
         state.rowLimit == SessionState::shortLimit ? SessionState::fullLimit : SessionState::shortLimit;
-    rebuildList();
+    showList(state.current); // the list switch of the current list
 }
 
 void FMain::deleteSelected()
@@ -346,6 +426,8 @@ void FMain::deleteSelected()
 
 void FMain::selectOperator()
 {
+    if (!leaveCurrent())
+        return;
     FTabCF screen(m_db, m_dialogs, m_session, this);
     screen.exec();
     rebuildList();

@@ -49,6 +49,8 @@ class FMain : public QWidget
   Q_SIGNALS:
     // Right mouse button on the request list: the frame shows its popup menu.
     void requestMenuRequested(const QPoint& globalPos);
+    // A short confirmation for the status bar (a save).
+    void statusMessage(const QString& text);
 
   private:
     QWidget* buildWelcomePanel();
@@ -57,6 +59,10 @@ class FMain : public QWidget
     void onTreeClicked(QTreeWidgetItem* item);
     void showRequestPanel(int detailTab);
     void makeCurrent(int row);
+    QString codeAt(int row) const;
+    void showRequest(const QString& code);
+    // Before the current request is left: asks to save unconfirmed edits; false when the user cancels.
+    bool leaveCurrent();
     void updateStateButtons();
 
     RunSettings& m_settings;

@@ -1,5 +1,7 @@
 #include "HelpViewer.h"
 
+#include <QKeyEvent>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
@@ -13,6 +15,7 @@ HelpViewer::HelpViewer(const QString& helpFolder, QWidget* parent)
 {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(QStringLiteral("VESPO V2 - Guida"));
+
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
     m_browser->setOpenExternalLinks(true);
@@ -45,6 +48,16 @@ void HelpViewer::showPage(const QString& page)
     show();
     raise();
     activateWindow();
+}
+
+void HelpViewer::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the help as it closes a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace vespo

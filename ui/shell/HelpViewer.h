@@ -21,6 +21,9 @@ class HelpViewer : public QWidget
 
     static QString topicPage(int topic);
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     QString m_folder;
     QTextBrowser* m_browser;

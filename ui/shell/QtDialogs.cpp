@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include "QtTranslations.h"
 
 namespace vespo {
 
@@ -41,6 +44,11 @@ QString titleOr(const QString& title)
 
 } // namespace
 
+QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent)
+{
+    QtTranslations::installItalian();
+}
+
 void QtDialogs::message(const QString& text, const QString& title, Icon icon)
 {
     QMessageBox box(toQt(icon), titleOr(title), shown(text), QMessageBox::Ok, m_parent);
@@ -48,6 +56,13 @@ void QtDialogs::message(const QString& text, const QString& title, Icon icon)
 }
 
 Answer QtDialogs::question(const QString& text, const QString& title, Buttons buttons, Icon icon)
+{
+    // Ok is no button of a Yes/No box: the box keeps its own default.
+    return ask(text, title, buttons, icon, Answer::Ok);
+}
+
+Answer QtDialogs::ask(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                      Answer defaultButton)
 {
     QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
     if (buttons == Buttons::YesNo)
@@ -61,6 +76,12 @@ Answer QtDialogs::question(const QString& text, const QString& title, Buttons bu
         no->setText(QStringLiteral("&No"));
     if (auto* cancel = box.button(QMessageBox::Cancel))
         cancel->setText(QStringLiteral("Annulla"));
+    const QMessageBox::StandardButton standard = defaultButton == Answer::Yes      ? QMessageBox::Yes
+                                                 : defaultButton == Answer::No     ? QMessageBox::No
+                                                 : defaultButton == Answer::Cancel ? QMessageBox::Cancel
+                                                                                   : QMessageBox::Ok;
+    if (auto* chosen = box.button(standard))
+        box.setDefaultButton(qobject_cast<QPushButton*>(chosen));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

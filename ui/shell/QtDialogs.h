@@ -11,11 +11,14 @@ namespace vespo {
 class QtDialogs : public Dialogs
 {
   public:
-    explicit QtDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    // The dialogs are the program's first window: Qt's own texts turn Italian here.
+    explicit QtDialogs(QWidget* parent = nullptr);
     void setParent(QWidget* parent) { m_parent = parent; }
 
     void message(const QString& text, const QString& title, Icon icon) override;
     Answer question(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon,
+               Answer defaultButton) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;
     QStringList openFiles(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) override;

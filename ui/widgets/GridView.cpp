@@ -119,6 +119,14 @@ void GridView::sizeColumns()
 
 void GridView::sortByColumn(int column)
 {
+    const bool descending = m_model->markedColumn() != column || m_model->mark() != QLatin1String("ZA");
+    sortAgain(column, descending ? QStringLiteral("ZA") : QStringLiteral("AZ"));
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+void GridView::sortAgain(int column, const QString& mark)
+{
     if (column < 0 || column >= m_model->columnCount() || m_model->rowCount() == 0)
         return;
     int sortColumn = column;
@@ -126,10 +134,19 @@ void GridView::sortByColumn(int column)
         if (m_model->isHiddenCompanion(c) &&
             m_model->title(c) == m_model->title(column) + QStringLiteral("XX"))
             sortColumn = c;
-    const bool descending = m_model->markedColumn() != column || m_model->mark() != QLatin1String("ZA");
-    m_model->sortAsText(sortColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder, column);
-    if (currentIndex().isValid())
-        scrollTo(currentIndex());
+    m_model->sortAsText(sortColumn, mark == QLatin1String("ZA") ? Qt::DescendingOrder : Qt::AscendingOrder,
+                        column);
+}
+
+int GridView::rowWith(const QString& title, const QString& text) const
+{
+    const int column = m_model->columnOf(title);
+    if (column < 0)
+        return -1;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_model->text(r, column) == text)
+            return r;
+    return -1;
 }
 
 QStringList GridView::selectedValues(const QStringList& titles) const
@@ -182,10 +199,20 @@ bool GridView::findAndSelect(const QString& text)
     return false;
 }
 
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat())
+        m_rowAtKeyPress = currentRowIndex();
+    QTreeView::keyPressEvent(event);
+}
+
 void GridView::keyReleaseEvent(QKeyEvent* event)
 {
     QTreeView::keyReleaseEvent(event);
-    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !event->isAutoRepeat())
+    // Held keys report once, when released; any key that moved the row reports it.
+    if (event->isAutoRepeat())
+        return;
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || currentRowIndex() != m_rowAtKeyPress)
         Q_EMIT rowActivated(currentRowIndex());
 }
 

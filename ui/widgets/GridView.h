@@ -35,15 +35,20 @@ class GridView : public QTreeView
 
     // Header click k (from 0): sorts as the list's users expect.
     void sortByColumn(int column);
+    // Sorts again as a header click left it: mark "ZA" descending, "AZ" ascending.
+    void sortAgain(int column, const QString& mark);
+    // The first row whose cell under the title holds the text; -1 when none.
+    int rowWith(const QString& title, const QString& text) const;
 
     // Called for every filled row; used by the request list for its "AL" icon.
     std::function<QString(const GridModel&, int row)> rowIcon;
 
   Q_SIGNALS:
-    void rowActivated(int row); // click, or Up/Down released
+    void rowActivated(int row); // click, or a key that moved the current row released
     void contextMenuAt(const QPoint& globalPos);
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -53,6 +58,7 @@ class GridView : public QTreeView
 
     GridModel* m_model;
     bool m_showsIcons = false;
+    int m_rowAtKeyPress = -1;
 };
 
 } // namespace vespo
