@@ -160,6 +160,19 @@ void RequestLoader::commit(QList<FileResult>& results)
                           programTitle(), Icon::Critical);
 }
 
+// Between two files no transaction is open: a server connection that was dropped
+// (the server restarted) is opened again once, instead of failing every file left.
+void RequestLoader::keepConnection()
+{
+    if (m_db.engine() == Engine::Sqlite || m_batch->open() || m_db.ping())
+        return;
+    m_log.write(QStringLiteral(" Connessione al database persa: riapertura"));
+    if (auto error = m_db.reopen())
+        m_log.write(QStringLiteral(" Riapertura della connessione non riuscita: ") + error->describe());
+    else
+        m_log.write(QStringLiteral(" Connessione al database riaperta"));
+}
+
 RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index, bool attach)
 {
     FileResult result;
@@ -194,6 +207,7 @@ RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index,
         return result;
     }
 
+    keepConnection();
     RequestStorage& storage = *m_storage;
     storage.begin(shown, index);
     RequestWalk(*doc, storage).run();

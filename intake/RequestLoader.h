@@ -86,6 +86,7 @@ class RequestLoader
   private:
     FileResult loadOne(const QString& path, int index, bool attach);
     void notARequest(const QString& path);
+    void keepConnection();
     // Commits the loading's open transaction; files lost by a failed commit are
     // reported and their results changed.
     void commit(QList<FileResult>& results);

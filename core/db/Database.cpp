@@ -56,8 +56,29 @@ std::unique_ptr<Database> Database::openSqlite(const QString& path, DbError* err
         }
     }
     auto database = std::unique_ptr<Database>(new Database(name, Dialect::create(Engine::Sqlite)));
-    database->exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    database->configure();
     return database;
+}
+
+void Database::configure() const
+{
+    if (engine() == Engine::Sqlite)
+        exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+}
+
+bool Database::ping() const
+{
+    return handle().isOpen() && !exec(QStringLiteral("SELECT 1"));
+}
+
+std::optional<DbError> Database::reopen()
+{
+    QSqlDatabase db = handle();
+    db.close();
+    if (!db.open())
+        return toDbError(db.lastError());
+    configure();
+    return std::nullopt;
 }
 
 std::unique_ptr<Database> Database::openOdbc(const QString& connectString, DbError* error)

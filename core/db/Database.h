@@ -46,6 +46,13 @@ class Database
     // The same, giving the number of rows a data-changing statement touched.
     std::optional<DbError> exec(const QString& sql, const QVariantList& params, int* rowsAffected) const;
 
+    // Whether the connection still reaches the database: one round trip to the server.
+    bool ping() const;
+    // Opens the same connection again with the same options, after the server
+    // dropped it (a restart). Only between units of work: an open transaction is
+    // lost with the old connection, and statements prepared before must be prepared again.
+    std::optional<DbError> reopen();
+
     // Tables of the connection's own schema.
     QStringList tableNames() const;
     bool tableExists(const QString& table) const;
@@ -64,6 +71,8 @@ class Database
     // Opens the connection configured under that Qt connection name.
     static std::unique_ptr<Database> adopt(const QString& connectionName, DbError* error);
     QVariant bindable(const QVariant& value) const;
+    // What every new connection of the engine is given after it opens.
+    void configure() const;
 
     QString m_connectionName;
     std::unique_ptr<Dialect> m_dialect;
