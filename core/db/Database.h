@@ -60,7 +60,11 @@ class Database
     bool hasColumn(const QString& table, const QString& column) const;
 
     // A writing transaction takes the database's write lock at once where the engine
-    // would otherwise lock only at the first write (SQLite).
+    // would otherwise lock only at the first write (SQLite). A transaction begun
+    // inside another joins it: its commit keeps its changes for the outer
+    // transaction to commit. Its rollback undoes only its own changes on SQLite (a
+    // savepoint); through ODBC, whose drivers release savepoints of their own after
+    // every statement, it makes the outer transaction roll back instead of committing.
     std::optional<DbError> beginTransaction(bool writing = false);
     std::optional<DbError> commit();
     void rollback();
@@ -74,8 +78,13 @@ class Database
     // What every new connection of the engine is given after it opens.
     void configure() const;
 
+    QString savepoint() const { return QStringLiteral("vespo_%1").arg(m_depth - 1); }
+    bool savepoints() const { return engine() == Engine::Sqlite; }
+
     QString m_connectionName;
     std::unique_ptr<Dialect> m_dialect;
+    int m_depth = 0;       // open transactions: the outer one and those inside it
+    bool m_doomed = false; // an inner transaction rolled back where it had no savepoint
 };
 
 // Changes that belong together: committed explicitly, rolled back when left uncommitted.
