@@ -44,6 +44,7 @@ class RequestLoader
         QString detail; // the reason of a failure
         bool attached = false;
         QString attachError;
+        QStringList warnings; // what of a stored request was not stored as received
 
         bool failed() const;
     };
