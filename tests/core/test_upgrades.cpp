@@ -85,7 +85,7 @@ void TestUpgrades::firstReleaseReachesTheCurrentSchema()
         insertRequest(*db, QStringLiteral("R2"), QVariant());
     }
     auto run = start(old);
-    QVERIFY2(run->ok, qPrintable(run->dialogs.texts().join(QLatin1Char('\n'))));
+    QVERIFY(run->ok);
     QCOMPARE(run->dialogs.texts(), QStringList());
     QVERIFY(run->settings.ar4Ran);
 
