@@ -5,24 +5,30 @@
 
 namespace vespo {
 
+DebugLog::DebugLog(const QString& path, bool enabled)
+    : m_path(path), m_enabled(enabled), m_file(enabled ? std::make_shared<QFile>(path) : nullptr)
+{
+}
+
 void DebugLog::reset() const
 {
     if (!m_enabled)
         return;
-    QFile file(m_path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.close();
+    m_file->close();
+    if (m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        m_file->close();
 }
 
 void DebugLog::write(const QString& line) const
 {
     if (!m_enabled)
         return;
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!m_file->isOpen() && !m_file->open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    file.write(maskPasswords(line).toUtf8());
-    file.write("\r\n");
+    QByteArray bytes = maskPasswords(line).toUtf8();
+    bytes += "\r\n";
+    m_file->write(bytes);
+    m_file->flush();
 }
 
 QString DebugLog::maskPasswords(const QString& text)

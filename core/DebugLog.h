@@ -1,17 +1,23 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
+
+class QFile;
 
 namespace vespo {
 
-// "DebugList.txt" beside the program: one line per event, the file opened,
-// appended and closed for each line, written only when the log is on.
+// "DebugList.txt" beside the program: one line per event, written only when the
+// log is on. The file is opened at the first line and stays open for the run
+// (shared by the copies of the log), each line flushed as it is written, so the
+// file is complete up to the last line also when the program is killed.
 // Passwords never reach it: the PWD part of a connection string is masked.
 class DebugLog
 {
   public:
     DebugLog() = default;
-    DebugLog(const QString& path, bool enabled) : m_path(path), m_enabled(enabled) {}
+    DebugLog(const QString& path, bool enabled);
 
     bool enabled() const { return m_enabled; }
     const QString& path() const { return m_path; }
@@ -25,6 +31,7 @@ class DebugLog
   private:
     QString m_path;
     bool m_enabled = false;
+    std::shared_ptr<QFile> m_file;
 };
 
 } // namespace vespo

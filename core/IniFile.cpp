@@ -1,5 +1,8 @@
 #include "IniFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "TextFile.h"
 
 namespace vespo {
@@ -15,11 +18,24 @@ QString makeKey(const QString& section, const QString& key)
 
 IniFile::IniFile(const QString& path)
 {
-    const auto text = TextFile::read(path);
-    if (!text)
+    if (!QFileInfo::exists(path))
         return;
     m_exists = true;
-    parse(*text);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = file.errorString();
+        return;
+    }
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        m_error = file.errorString();
+        return;
+    }
+    if (bytes.size() > maxBytes) {
+        m_error = QStringLiteral("il file supera la dimensione massima di 1 MB");
+        return;
+    }
+    parse(TextFile::decode(bytes));
 }
 
 IniFile IniFile::fromText(const QString& text)

@@ -20,7 +20,13 @@ class IniFile
     IniFile() = default;
     explicit IniFile(const QString& path);
 
+    // A configuration is a few hundred bytes: a larger file (or a link to a device
+    // that never ends) is refused after this many bytes, without being read further.
+    static constexpr qint64 maxBytes = 1024 * 1024;
+
     bool exists() const { return m_exists; }
+    // Why an existing file could not be read (too large, unreadable); empty when it was read.
+    const QString& error() const { return m_error; }
     QString value(const QString& section, const QString& key) const;
 
     // The value cut to its first n characters, then trimmed when asked.
@@ -32,6 +38,7 @@ class IniFile
     void parse(const QString& text);
 
     bool m_exists = false;
+    QString m_error;
     QHash<QString, QString> m_values; // "section\nkey" in lower case
 };
 

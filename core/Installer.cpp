@@ -20,10 +20,25 @@ Installer::Result Installer::install()
     const QDir home(m_home);
     const QString config = home.filePath(QStringLiteral("configurazione.ini"));
     const QString database = Startup::databaseFile(m_home);
-    if (QFileInfo::exists(config) && Startup::readConfiguration(IniFile(config)).rfq7 == QLatin1String("0"))
-        return installServer();
-    if (QFileInfo::exists(config) || QFileInfo::exists(database))
-        return Result::AlreadyInstalled;
+    const bool hadConfig = QFileInfo::exists(config);
+    m_created.clear();
+    if (hadConfig) {
+        // A configuration that start-up would refuse is never completed around: it
+        // would only make an installation that every command refuses.
+        const IniFile ini(config);
+        QString problem =
+            ini.error().isEmpty()
+                ? Startup::configurationProblem(Startup::readConfiguration(ini))
+                : QStringLiteral("Impossibile leggere il file di configurazione: ") + ini.error();
+        if (!problem.isEmpty()) {
+            fail(problem + QStringLiteral("\rFile: ") + QDir::toNativeSeparators(config) +
+                 QStringLiteral("\rCorreggere il file, oppure rinominarlo perché init ne crei uno nuovo. "
+                                "Nessuna modifica."));
+            return Result::Failed;
+        }
+        if (Startup::readConfiguration(ini).rfq7 == QLatin1String("0"))
+            return installServer();
+    }
 
     for (const char* folder : {"DataBase", "ALLEGATI", "stampe", "help/html"})
         if (!home.mkpath(QString::fromLatin1(folder))) {
@@ -32,22 +47,63 @@ Installer::Result Installer::install()
             return Result::Failed;
         }
 
-    // The database is built under a temporary name, so a failure leaves no half database.
-    const QString building = database + QStringLiteral(".nuovo");
-    QFile::remove(building);
-    if (!createDatabase(building)) {
+    const bool hadDatabase = QFileInfo::exists(database);
+    bool emptyDatabase = false;
+    if (hadDatabase && !checkDatabase(database, &emptyDatabase))
+        return Result::Failed;
+    if (!hadDatabase || emptyDatabase) {
+        // The database is built under a temporary name, so a failure leaves no half
+        // database; an existing one holds no table, so nothing is lost in replacing it.
+        const QString building = database + QStringLiteral(".nuovo");
         QFile::remove(building);
-        return Result::Failed;
-    }
-    if (!QFile::rename(building, database)) {
-        fail(QStringLiteral("Impossibile creare il database ") + database);
-        return Result::Failed;
+        if (!createDatabase(building)) {
+            QFile::remove(building);
+            return Result::Failed;
+        }
+        if ((emptyDatabase && !QFile::remove(database)) || !QFile::rename(building, database)) {
+            QFile::remove(building);
+            fail(QStringLiteral("Impossibile creare il database ") + database);
+            return Result::Failed;
+        }
+        m_created << QStringLiteral("DataBase/VESPOV2.sqlite");
     }
 
-    if (!writeProgramFiles(false) || !writeFile(QStringLiteral("configurazione.ini"),
-                                                DataFiles::read(QStringLiteral("configurazione.ini"))))
+    if (!writeProgramFiles(true) || !writeFile(QStringLiteral("configurazione.ini"),
+                                               DataFiles::read(QStringLiteral("configurazione.ini")), true))
         return Result::Failed;
-    return Result::Created;
+    if (!hadConfig && !hadDatabase)
+        return Result::Created;
+    return m_created.isEmpty() ? Result::AlreadyInstalled : Result::Completed;
+}
+
+// An existing database file is kept when it holds this program's tables; one with
+// no table at all (an empty file) is to be built; anything else is refused.
+bool Installer::checkDatabase(const QString& path, bool* empty)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QFileInfo(path).size() == 0) {
+        *empty = true;
+        return true;
+    }
+    DbError error;
+    auto db = Database::openSqlite(path, &error);
+    if (!db)
+        return fail(QStringLiteral("Impossibile aprire il database ") + shown + QStringLiteral(": ") +
+                    error.describe());
+    Query q = db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    if (!q.ok())
+        return fail(QStringLiteral("Il file ") + shown + QStringLiteral(" non è un database leggibile (") +
+                    q.error()->describe() + QStringLiteral("). Nessuna modifica."));
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    *empty = tables.isEmpty();
+    if (*empty || tables.contains(QStringLiteral("A_DATIGENERALI"), Qt::CaseInsensitive))
+        return true;
+    return fail(QStringLiteral("Il database ") + shown + QStringLiteral(" contiene la tabella ") +
+                tables.first() +
+                QStringLiteral(" ma non A_DATIGENERALI: non è un database di questo programma, "
+                               "né un database vuoto. Nessuna modifica."));
 }
 
 Installer::Result Installer::installServer()
@@ -109,6 +165,11 @@ bool Installer::writeFile(const QString& relativePath, const QByteArray& content
     const QString path = QDir(m_home).filePath(relativePath);
     if (keepExisting && QFileInfo::exists(path))
         return true;
+    // The help pages count as one item of what was created.
+    const QString item =
+        relativePath.startsWith(QLatin1String("help/")) ? QStringLiteral("help") : relativePath;
+    if (!m_created.contains(item))
+        m_created << item;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())

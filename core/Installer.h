@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vespo {
 
@@ -11,16 +12,20 @@ class Dialogs;
 // a database holding every table and column with the shipped code tables, the
 // currency file, the attachments, report and help folders.
 //
-// A folder whose configuration already names a server database is completed
-// instead: the files beside the program that are missing are written, and the
-// server database gets the tables and code tables when it holds none of them. A
-// server database that already holds the tables is left to the upgrade steps.
+// A folder that holds part of an installation is completed: what is missing is
+// created (an empty database file counts as missing) and what exists is kept. A
+// configuration that start-up would refuse stops it with its own message.
+//
+// A folder whose configuration names a server database is completed likewise: the files beside the program
+// that are missing are written, and the server database gets the tables and code tables when it holds none of
+// them. A server database that already holds the tables is left to the upgrade steps.
 class Installer
 {
   public:
     enum class Result
     {
         Created,
+        Completed, // part of the installation was there: created() names what was added
         AlreadyInstalled,
         ServerCreated,
         ServerExisting,
@@ -32,6 +37,8 @@ class Installer
 
     Result install();
     const QString& error() const { return m_error; }
+    // What the last install() wrote, relative to the program folder.
+    const QStringList& created() const { return m_created; }
 
     // Every table of the current version and the shipped code tables, with the
     // upgrade flags set: a database that no upgrade step has anything left to do in.
@@ -43,10 +50,12 @@ class Installer
     bool writeFile(const QString& relativePath, const QByteArray& content, bool keepExisting = false);
     bool writeProgramFiles(bool keepExisting);
     bool createDatabase(const QString& path);
+    bool checkDatabase(const QString& path, bool* empty);
 
     QString m_home;
     Dialogs& m_dialogs;
     QString m_error;
+    QStringList m_created;
 };
 
 } // namespace vespo

@@ -100,6 +100,19 @@ QString Startup::attachmentsFolder(const RunSettings& s)
     return QStringLiteral("");
 }
 
+QString Startup::configurationProblem(const Configuration& c)
+{
+    if (c.rfq7 != QLatin1String("0") && c.rfq7 != QLatin1String("1"))
+        return QStringLiteral("Configurazione non valida: il carattere 7 della chiave rfq (sezione opzioni) "
+                              "deve essere 1 (database locale) oppure 0 (database su server).");
+    // The driver's own message for an empty string names no setting.
+    if (c.rfq7 == QLatin1String("0") && c.rfq12 == QLatin1String("X") && c.serverConnection.isEmpty())
+        return QStringLiteral("Configurazione non valida: la chiave Server_Conn (sezione opzioni) è vuota; "
+                              "con il carattere 12 della chiave rfq uguale a X deve contenere la stringa "
+                              "di connessione al database sul server.");
+    return {};
+}
+
 bool Startup::fail(const QString& text, const QString& title, Icon icon)
 {
     m_dialogs.message(text, title, icon);
@@ -127,11 +140,12 @@ bool Startup::connect()
         return fail(QStringLiteral("File di configurazione non trovato: ") +
                     QDir::toNativeSeparators(s.configPath) +
                     QStringLiteral("\rPer creare una nuova installazione: vespo --home CARTELLA init"));
+    if (!ini.error().isEmpty())
+        return fail(QStringLiteral("Impossibile leggere il file di configurazione ") +
+                    QDir::toNativeSeparators(s.configPath) + QStringLiteral(": ") + ini.error());
     s.config = readConfiguration(ini);
-    if (s.config.rfq7 != QLatin1String("0") && s.config.rfq7 != QLatin1String("1"))
-        return fail(
-            QStringLiteral("Configurazione non valida: il carattere 7 della chiave rfq (sezione opzioni) "
-                           "deve essere 1 (database locale) oppure 0 (database su server)."));
+    if (const QString problem = configurationProblem(s.config); !problem.isEmpty())
+        return fail(problem);
 
     // 5. Server mode needs the server that holds the attachments.
     if (s.config.rfq7 == QLatin1String("0") && s.config.serverName.trimmed().isEmpty()) {

@@ -46,6 +46,9 @@ class Startup
     std::unique_ptr<Database> takeDatabase() { return std::move(m_db); }
 
     static Configuration readConfiguration(const IniFile& ini);
+    // Why a configuration cannot be used (empty when it can): position 7 of rfq
+    // neither 0 nor 1, or the connection-string mode without a connection string.
+    static QString configurationProblem(const Configuration& c);
     static QString databaseFile(const QString& home);
     static QString attachmentsFolder(const RunSettings& settings);
     // "PWD=" and similar parts of a connection string, hidden for messages and logs.

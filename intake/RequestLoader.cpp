@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include "LoadBatch.h"
 #include "RequestDocument.h"
@@ -21,9 +22,11 @@ int errorNumber(const QFile& file)
 {
     if (!QFileInfo::exists(file.fileName()))
         return 53; // file not found
-    switch (file.error()) {
-    case QFileDevice::PermissionsError:
+    // A file that cannot be opened for lack of permission fails with OpenError.
+    if (file.error() == QFileDevice::PermissionsError ||
+        (file.error() == QFileDevice::OpenError && !QFileInfo(file.fileName()).isReadable()))
         return 70; // permission denied
+    switch (file.error()) {
     case QFileDevice::ReadError:
         return 57; // device I/O error
     default:
@@ -70,6 +73,23 @@ RequestLoader::Recognition RequestLoader::recognise(const QString& path, int* nu
         if (number)
             *number = errorNumber(file);
         return Recognition::Unreadable;
+    }
+    // UTF-16 (with its byte-order mark) is read as text: its bytes never hold "INDAGINE".
+    const QByteArray mark = file.peek(2);
+    if (mark == QByteArrayLiteral("\xFF\xFE") || mark == QByteArrayLiteral("\xFE\xFF")) {
+        const QByteArray bytes = file.read(RequestDocument::maxBytes);
+        if (file.error() != QFileDevice::NoError) {
+            if (number)
+                *number = errorNumber(file);
+            return Recognition::Unreadable;
+        }
+        QStringDecoder utf16(mark.startsWith('\xFF') ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        const QString text = utf16.decode(bytes);
+        const auto lines = QStringView(text).split(QLatin1Char('\n'));
+        for (qsizetype line = 0; line < 10 && line < lines.size(); ++line)
+            if (lines[line].contains(QLatin1String("INDAGINE")))
+                return Recognition::Request;
+        return Recognition::NotRequest;
     }
     // A line is read up to the size bound of a request file: a one-line file
     // without the word is refused without reading past that.
@@ -182,6 +202,19 @@ void RequestLoader::fileAttachments(QList<FileResult>& results)
     }
 }
 
+// Between two files no transaction is open: a server connection that was dropped
+// (the server restarted) is opened again once, instead of failing every file left.
+void RequestLoader::keepConnection()
+{
+    if (m_db.engine() == Engine::Sqlite || m_batch->open() || m_db.ping())
+        return;
+    m_log.write(QStringLiteral(" Connessione al database persa: riapertura"));
+    if (auto error = m_db.reopen())
+        m_log.write(QStringLiteral(" Riapertura della connessione non riuscita: ") + error->describe());
+    else
+        m_log.write(QStringLiteral(" Connessione al database riaperta"));
+}
+
 RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index, bool attach)
 {
     FileResult result;
@@ -229,6 +262,7 @@ RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index,
         return result;
     }
 
+    keepConnection();
     RequestStorage& storage = *m_storage;
     storage.begin(shown, index);
     RequestWalk(*doc, storage).run();
@@ -252,6 +286,7 @@ RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index,
         return result;
     }
     result.key = storage.key();
+    result.warnings = storage.warnings();
 
     // Filed once the request is committed (fileAttachments).
     if (attach)

@@ -44,6 +44,7 @@ class RequestLoader
         QString detail; // the reason of a failure
         bool attached = false;
         QString attachError;
+        QStringList warnings; // what of a stored request was not stored as received
 
         bool failed() const;
     };
@@ -86,6 +87,7 @@ class RequestLoader
   private:
     FileResult loadOne(const QString& path, int index, bool attach);
     void notARequest(const QString& path);
+    void keepConnection();
     // Commits the loading's open transaction; files lost by a failed commit are
     // reported and their results changed.
     void commit(QList<FileResult>& results);

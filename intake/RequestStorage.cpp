@@ -246,6 +246,8 @@ void RequestStorage::begin(const QString& path, int token)
     m_replaced.clear();
     m_stop = Stop::None;
     m_problem.clear();
+    m_requestCode.clear();
+    m_warnings.clear();
     m_firstName.clear();
     m_surname.clear();
     m_description.clear();
@@ -260,6 +262,8 @@ void RequestStorage::startRecord(RecordKind kind)
     m_log.write(openText(kind));
     Row row{kind, {}};
     row.values.resize(Schema::table(tableOf(kind)).columns.size());
+    if (kind == RecordKind::General)
+        m_requestCode.clear();
     if (kind == RecordKind::Subject) {
         row.values[at().sKey] = m_key.isNull() ? QStringLiteral("") : m_key;
         row.values[at().sCf] = QStringLiteral("");
@@ -419,17 +423,23 @@ bool RequestStorage::field(const QString& name, const RequestDocument& doc, int 
     Row& row = *pending;
     switch (rule.special) {
     case Special::RequestCode:
+        // Blanks around a code are no part of it (a code of blanks is none): the key
+        // names the request's folder and is compared as it is.
         m_log.write(QStringLiteral("Imposta rDG!CODICE_UNIVOCO=") + text);
-        set(row, at().gKey, name, text);
-        m_key = row.values[at().gKey].toString();
+        set(row, at().gKey, name, text.trimmed());
+        m_requestCode = m_key = row.values[at().gKey].toString();
         m_log.write(QStringLiteral("Imposta rDG!CODICE_UNIVOCO ok"));
         return true;
     case Special::OperatorCode: {
-        set(row, at().gOperator, name, text);
+        const QString code = text.trimmed();
+        set(row, at().gOperator, name, code);
         if (row.values[at().gEnte].toString().isEmpty())
             row.values[at().gEnte] = row.values[at().gOperator];
-        if (!text.isEmpty())
-            row.values[at().gKey] = text + QLatin1Char('-') + row.values[at().gKey].toString();
+        if (m_requestCode.isEmpty())
+            return true; // no request code (yet): the key is checked when the record is saved
+        // Built from the request's own code: a repeated operator element replaces the first.
+        if (!code.isEmpty())
+            row.values[at().gKey] = code + QLatin1Char('-') + m_requestCode;
         m_key = row.values[at().gKey].toString();
         return checkKey();
     }
@@ -442,6 +452,7 @@ bool RequestStorage::field(const QString& name, const RequestDocument& doc, int 
             const auto amount = parseAmount(text);
             if (!amount) {
                 const QString description = QStringLiteral("importo non numerico");
+                m_warnings << QStringLiteral("IMPORTO non numerico lasciato vuoto: ") + text;
                 m_log.write(QStringLiteral("(CAMPOERRORE:) ") + name + QStringLiteral(" (VALORE:) ") + text +
                             QStringLiteral(" Errore: ") + description);
                 m_dialogs.message(QStringLiteral("errore CaricaCampi - CAMPO=") + name +

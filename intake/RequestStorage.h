@@ -58,6 +58,8 @@ class RequestStorage : public RequestSink
     const QString& key() const { return m_key; }
     // Why a file was refused or failed, for the caller's report.
     const QString& problem() const { return m_problem; }
+    // What was not stored as received (an amount that is no number), for the file's report.
+    const QStringList& warnings() const { return m_warnings; }
     // INDAGINE_SINTESI as built for the last file.
     const QString& summary() const { return m_summary; }
 
@@ -100,6 +102,8 @@ class RequestStorage : public RequestSink
     QString m_problem;
     QString m_storedMeanwhile; // a key another workstation stored since it was checked
 
+    QString m_requestCode; // the request's own code, before the operator's is put in front
+    QStringList m_warnings;
     QString m_firstName, m_surname, m_description, m_subjectKind;
     QString m_summary;
 };

@@ -12,8 +12,9 @@ namespace vespo {
 
 namespace {
 
-// "init": a new installation in the program folder; an existing one is left as it
-// is. On a server database the start-up steps then bring its tables up to date.
+// "init": a new installation in the program folder; what is missing of an existing
+// one is created, what exists is kept. On a server database the start-up steps then bring its tables up to
+// date.
 class InitCommand : public Command
 {
   public:
@@ -41,6 +42,10 @@ class InitCommand : public Command
             return Cli::Failed;
         case Installer::Result::Created:
             done = QStringLiteral("Installazione creata in ") + folder;
+            break;
+        case Installer::Result::Completed:
+            done = QStringLiteral("Installazione completata in ") + folder + QStringLiteral(": creati ") +
+                   installer.created().join(QStringLiteral(", "));
             break;
         case Installer::Result::ServerCreated:
             done =

@@ -56,6 +56,8 @@ QString resultLine(const RequestLoader::FileResult& r)
         line += QStringLiteral(", allegata");
     else if (!r.attachError.isEmpty())
         line += QStringLiteral(", allegato non riuscito: ") + r.attachError;
+    for (const QString& warning : r.warnings)
+        line += QStringLiteral("; ") + warning;
     return line;
 }
 

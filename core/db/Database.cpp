@@ -56,8 +56,30 @@ std::unique_ptr<Database> Database::openSqlite(const QString& path, DbError* err
         }
     }
     auto database = std::unique_ptr<Database>(new Database(name, Dialect::create(Engine::Sqlite)));
-    database->exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    database->configure();
     return database;
+}
+
+void Database::configure() const
+{
+    if (engine() == Engine::Sqlite)
+        exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+}
+
+bool Database::ping() const
+{
+    return handle().isOpen() && !exec(QStringLiteral("SELECT 1"));
+}
+
+std::optional<DbError> Database::reopen()
+{
+    QSqlDatabase db = handle();
+    db.close();
+    m_depth = 0;
+    if (!db.open())
+        return toDbError(db.lastError());
+    configure();
+    return std::nullopt;
 }
 
 std::unique_ptr<Database> Database::openOdbc(const QString& connectString, DbError* error)
@@ -203,18 +225,46 @@ bool Database::hasColumn(const QString& table, const QString& column) const
 
 std::optional<DbError> Database::beginTransaction(bool writing)
 {
+    if (m_depth > 0) {
+        ++m_depth;
+        if (!savepoints())
+            return std::nullopt;
+        if (auto error = exec(QStringLiteral("SAVEPOINT ") + savepoint())) {
+            --m_depth;
+            return error;
+        }
+        return std::nullopt;
+    }
     const QString begin = m_dialect->beginWriting();
-    if (writing && !begin.isEmpty())
-        return exec(begin); // the driver's commit and rollback end it as usual
-    QSqlDatabase db = handle();
-    if (!db.transaction())
-        return toDbError(db.lastError());
+    if (writing && !begin.isEmpty()) {
+        if (auto error = exec(begin)) // the driver's commit and rollback end it as usual
+            return error;
+    } else {
+        QSqlDatabase db = handle();
+        if (!db.transaction())
+            return toDbError(db.lastError());
+    }
+    m_depth = 1;
+    m_doomed = false;
     return std::nullopt;
 }
 
 std::optional<DbError> Database::commit()
 {
+    if (m_depth > 1) {
+        const QString name = savepoint();
+        --m_depth;
+        if (!savepoints())
+            return std::nullopt;
+        return exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    }
+    m_depth = 0;
     QSqlDatabase db = handle();
+    if (m_doomed) {
+        m_doomed = false;
+        db.rollback();
+        return DbError{QString(), QStringLiteral("Transazione annullata: una sua parte non è riuscita")};
+    }
     if (!db.commit())
         return toDbError(db.lastError());
     return std::nullopt;
@@ -222,6 +272,19 @@ std::optional<DbError> Database::commit()
 
 void Database::rollback()
 {
+    if (m_depth > 1) {
+        const QString name = savepoint();
+        --m_depth;
+        if (!savepoints()) {
+            m_doomed = true;
+            return;
+        }
+        exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        return;
+    }
+    m_depth = 0;
+    m_doomed = false;
     handle().rollback();
 }
 

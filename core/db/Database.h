@@ -46,6 +46,13 @@ class Database
     // The same, giving the number of rows a data-changing statement touched.
     std::optional<DbError> exec(const QString& sql, const QVariantList& params, int* rowsAffected) const;
 
+    // Whether the connection still reaches the database: one round trip to the server.
+    bool ping() const;
+    // Opens the same connection again with the same options, after the server
+    // dropped it (a restart). Only between units of work: an open transaction is
+    // lost with the old connection, and statements prepared before must be prepared again.
+    std::optional<DbError> reopen();
+
     // Tables of the connection's own schema.
     QStringList tableNames() const;
     bool tableExists(const QString& table) const;
@@ -53,7 +60,11 @@ class Database
     bool hasColumn(const QString& table, const QString& column) const;
 
     // A writing transaction takes the database's write lock at once where the engine
-    // would otherwise lock only at the first write (SQLite).
+    // would otherwise lock only at the first write (SQLite). A transaction begun
+    // inside another joins it: its commit keeps its changes for the outer
+    // transaction to commit. Its rollback undoes only its own changes on SQLite (a
+    // savepoint); through ODBC, whose drivers release savepoints of their own after
+    // every statement, it makes the outer transaction roll back instead of committing.
     std::optional<DbError> beginTransaction(bool writing = false);
     std::optional<DbError> commit();
     void rollback();
@@ -64,9 +75,16 @@ class Database
     // Opens the connection configured under that Qt connection name.
     static std::unique_ptr<Database> adopt(const QString& connectionName, DbError* error);
     QVariant bindable(const QVariant& value) const;
+    // What every new connection of the engine is given after it opens.
+    void configure() const;
+
+    QString savepoint() const { return QStringLiteral("vespo_%1").arg(m_depth - 1); }
+    bool savepoints() const { return engine() == Engine::Sqlite; }
 
     QString m_connectionName;
     std::unique_ptr<Dialect> m_dialect;
+    int m_depth = 0;       // open transactions: the outer one and those inside it
+    bool m_doomed = false; // an inner transaction rolled back where it had no savepoint
 };
 
 // Changes that belong together: committed explicitly, rolled back when left uncommitted.

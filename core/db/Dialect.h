@@ -62,6 +62,8 @@ class Dialect
     }
     // A writing transaction that holds the database's write lock from its start.
     virtual QString beginWriting() const { return {}; }
+    // Whether tables and columns created in a transaction disappear with its rollback.
+    virtual bool transactionalDdl() const { return false; }
 
     // "<expression> LIKE ?", comparing without case as the text columns do.
     virtual QString like(const QString& expression) const { return expression + QStringLiteral(" LIKE ?"); }
@@ -93,6 +95,7 @@ class SqliteDialect : public Dialect
     std::optional<QString> alterColumnType(const QString& table, const Column& column) const override;
     QVariant dateParameter(const QDateTime& value) const override;
     QString beginWriting() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    bool transactionalDdl() const override { return true; }
 };
 
 // The data definition the server databases of earlier versions were created with.
@@ -112,6 +115,7 @@ class SqlServerDialect : public Dialect
     QString sessionLock() const override;
     QString sessionUnlock() const override;
     QString selectForShare(const QString& table, const QString& where) const override;
+    bool transactionalDdl() const override { return true; }
 };
 
 class PostgresDialect : public Dialect
@@ -128,6 +132,7 @@ class PostgresDialect : public Dialect
     QString sessionUnlock() const override;
     QString like(const QString& expression) const override;
     QString selectForShare(const QString& table, const QString& where) const override;
+    bool transactionalDdl() const override { return true; }
 };
 
 } // namespace vespo

@@ -263,9 +263,9 @@ void UpgradeStep::Context::reportStepError(const QString& step, const QString& n
 const QList<UpgradeStep>& UpgradeStep::all()
 {
     static const QList<UpgradeStep> steps{
-        {QStringLiteral("engine setup"), prepareEngine},
-        {QStringLiteral("settings store"), createSettingsStore},
-        {QStringLiteral("FXD receipt columns"), addReceiptColumns},
+        {QStringLiteral("engine setup"), prepareEngine, true},
+        {QStringLiteral("settings store"), createSettingsStore, true},
+        {QStringLiteral("FXD receipt columns"), addReceiptColumns, true},
         {QStringLiteral("link codes"), maintainLinkCodes},
         {QStringLiteral("AR4"), runAr4},
         {QStringLiteral("AR5 currencies"), reloadCurrencies},

@@ -32,6 +32,9 @@ struct UpgradeStep
 
     QString name;
     std::optional<DbError> (*run)(Context& context);
+    // A step whose failure stops start-up (it reports nothing itself). The leading
+    // steps of this kind run as one unit where the engine allows it.
+    bool stopsStartup = false;
 
     // Every step, in the order they run.
     static const QList<UpgradeStep>& all();

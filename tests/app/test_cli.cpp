@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "CliRun.h"
+#include "Startup.h"
 #include "TestHome.h"
 
 using namespace vespo;
@@ -10,6 +11,8 @@ class TestCli : public QObject
     Q_OBJECT
   private Q_SLOTS:
     void initTwiceChangesNothing();
+    void initCompletesWhatIsMissing_data();
+    void initCompletesWhatIsMissing();
     void listPrintsTitlesAndRows();
     void listRefusesUnknownState();
     void codeTables_data();
@@ -36,6 +39,69 @@ void TestCli::initTwiceChangesNothing()
     QCOMPARE(second.code, 0);
     QVERIFY(second.out.contains(QLatin1String("nessuna modifica")));
     QCOMPARE(QFileInfo(home + QStringLiteral("/DataBase/VESPOV2.sqlite")).lastModified(), modified);
+}
+
+void TestCli::initCompletesWhatIsMissing_data()
+{
+    // What the folder holds before init: a file's content, or "->" and a link target.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("configuration only")
+        << "configurazione.ini" << QByteArray("[opzioni]\nrfq=VESPO01000000\n") << 0
+        << "Installazione completata in ";
+    QTest::newRow("empty database file")
+        << "DataBase/VESPOV2.sqlite" << QByteArray() << 0 << "Installazione completata in ";
+    QTest::newRow("garbage configuration")
+        << "configurazione.ini" << QByteArray("\x00\x7f\xfe garbage \x01\x02", 14) << int(Cli::Failed)
+        << "Configurazione non valida: il carattere 7";
+    QTest::newRow("configuration without connection string")
+        << "configurazione.ini"
+        << QByteArray("[opzioni]\nrfq=VESPO000000X0\nServer_Nome=srv\nServer_Conn=  \n") << int(Cli::Failed)
+        << "Configurazione non valida: la chiave Server_Conn";
+    QTest::newRow("configuration without end")
+        << "configurazione.ini" << QByteArray("->/dev/zero") << int(Cli::Failed)
+        << "Impossibile leggere il file di configurazione: il file "
+           "supera la dimensione massima di 1 MB";
+}
+
+void TestCli::initCompletesWhatIsMissing()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (content.startsWith("->")) {
+        QVERIFY(QFile::link(QString::fromUtf8(content.mid(2)), path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    const test::CliOutput init = test::runCli(dir.path(), {QStringLiteral("init")});
+    QCOMPARE(init.code, code);
+    QVERIFY2((code == 0 ? init.out : init.err).startsWith(message), qPrintable(init.out + init.err));
+    if (code != 0) {
+        QVERIFY(!QFile::exists(Startup::databaseFile(dir.path())));
+        return;
+    }
+    // What was there is kept, and every command works on the completed installation.
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    }
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("NEW_DIV.CSV"))));
+    const test::CliOutput list = test::runCli(dir.path(), {QStringLiteral("list")});
+    QVERIFY2(list.code == 0, qPrintable(list.err));
+    const test::CliOutput again = test::runCli(dir.path(), {QStringLiteral("init")});
+    QCOMPARE(again.code, 0);
+    QVERIFY(again.out.contains(QLatin1String("nessuna modifica")));
 }
 
 void TestCli::listPrintsTitlesAndRows()

@@ -19,6 +19,7 @@ class TestConfiguration : public QObject
     void registryKeysOnlyWithPc();
     void passwordsAreMasked_data();
     void passwordsAreMasked();
+    void debugLogStaysOpenForTheRun();
 };
 
 void TestConfiguration::iniRules_data()
@@ -173,6 +174,33 @@ void TestConfiguration::passwordsAreMasked()
     QFETCH(QString, line);
     QFETCH(QString, expected);
     QCOMPARE(DebugLog::maskPasswords(line), expected);
+}
+
+void TestConfiguration::debugLogStaysOpenForTheRun()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DebugList.txt"));
+    const auto read = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    DebugLog off(path, false);
+    off.reset();
+    off.write(QStringLiteral("niente"));
+    QVERIFY(!QFile::exists(path));
+
+    DebugLog log(path, true);
+    log.reset();
+    log.write(QStringLiteral("uno"));
+    QCOMPARE(read(path), QByteArray("uno\r\n")); // on disk as soon as it is written
+    // Opened once for the run, and shared by the copies: a line written after the
+    // file was moved away still reaches it.
+    const QString moved = dir.filePath(QStringLiteral("spostato.txt"));
+    QVERIFY(QFile::rename(path, moved));
+    const DebugLog copy = log;
+    copy.write(QStringLiteral("due PWD=segreto"));
+    QCOMPARE(read(moved), QByteArray("uno\r\ndue PWD=***\r\n"));
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestConfiguration)

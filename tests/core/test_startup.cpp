@@ -51,6 +51,9 @@ void TestStartup::refusals_data()
         << "rfq=VESPO02000000\n"
         << true << "Configurazione non valida: il carattere 7" << programTitle();
     QTest::newRow("rfq missing") << "debug=1\n" << true << "Configurazione non valida" << programTitle();
+    QTest::newRow("connection string empty")
+        << "rfq=VESPO000000X0\nServer_Nome=srv\nServer_Conn=   \n"
+        << true << "Configurazione non valida: la chiave Server_Conn" << programTitle();
     QTest::newRow("server without server name")
         << "rfq=VESPO00000000\nServer_Nome=   \n"
         << true

@@ -70,6 +70,7 @@ class TestUpgrades : public QObject
     void currencyFile();
     void failingAr4StatementIsReportedOnce();
     void secondStartChangesNothing();
+    void emptyDatabaseIsLeftAsItWas();
 };
 
 void TestUpgrades::firstReleaseReachesTheCurrentSchema()
@@ -284,6 +285,24 @@ void TestUpgrades::secondStartChangesNothing()
     auto db = home.open();
     QCOMPARE(snapshot(*db), before);
     QCOMPARE(columnsOf(*db), columns);
+}
+
+void TestUpgrades::emptyDatabaseIsLeftAsItWas()
+{
+    test::TestHome home;
+    home.writeConfig(home.connectionKeys() + QStringLiteral("debug=0\n"));
+    home.writeFile(QStringLiteral("NEW_DIV.CSV"), "EUR;EURO\r\n");
+    if (!test::TestHome::onServer())
+        home.writeFile(QStringLiteral("DataBase/VESPOV2.sqlite"), QByteArray());
+    auto run = start(home);
+    QVERIFY(!run->ok);
+    QCOMPARE(run->dialogs.shown.size(), 1);
+    QVERIFY2(run->dialogs.last().text.startsWith(QLatin1String("Errore nell'aggiornamento del database: ")),
+             qPrintable(run->dialogs.last().text));
+    // The steps that stop start-up are undone together: no settings store without its requests.
+    auto db = home.open();
+    QVERIFY(db);
+    QCOMPARE(db->tableNames(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestUpgrades)
