@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl1-mesa-dev
   unixodbc unixodbc-dev odbc-postgresql postgresql
   python3 # scripts/check-layers.sh
+  libsqlite3-dev # the benchmarks' bare baselines
   # scripts/start.sh without a display: a virtual one, and fonts to draw the text with
   xvfb xauth fonts-dejavu-core
 )
