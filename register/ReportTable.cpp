@@ -39,6 +39,9 @@ QString cellText(const QVariant& value, ReportTable::Kind kind)
         return QString();
     switch (kind) {
     case ReportTable::Kind::DateTime:
+        if (value.typeId() == QMetaType::QString)
+            if (auto text = conv::isoDateText(value.toString()))
+                return *text;
         return conv::toText(conv::toDate(value));
     case ReportTable::Kind::Number: {
         const int type = value.metaType().id();
