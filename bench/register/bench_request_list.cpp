@@ -138,18 +138,28 @@ int measure(const QString& mode, const QString& home)
     return 0;
 }
 
-// The engine's plan of the list query: whether it sorts with a temporary B-tree.
+// The engine's plan of each list's query (the one measured and the other two, with
+// and without the operator filter): whether it sorts with a temporary B-tree.
 QByteArray plan(const QString& home)
 {
     DbError error;
     auto db = Database::openSqlite(Startup::databaseFile(home), &error);
-    SessionState state;
-    state.rowLimit = SessionState::fullLimit;
-    const auto statement = RequestListQuery::build(db->dialect(), state);
-    Query q = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.params);
     QByteArray text;
-    while (q.next())
-        text += "  " + q.value(3).toString().toUtf8() + '\n';
+    for (RequestState list : {RequestState::ToAnswer, RequestState::Answered, RequestState::Closed}) {
+        for (const QString& operatorCode : {QString(), QStringLiteral("01234567890")}) {
+            SessionState state;
+            state.current = list;
+            state.rowLimit = SessionState::fullLimit;
+            state.operatorCode = operatorCode;
+            const auto statement = RequestListQuery::build(db->dialect(), state);
+            Query q = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.params);
+            text += "  list " + QByteArray::number(int(list)) +
+                    (operatorCode.isEmpty() ? "" : " by operator") + ':';
+            while (q.next())
+                text += "  " + q.value(3).toString().toUtf8();
+            text += '\n';
+        }
+    }
     return text;
 }
 
@@ -218,7 +228,7 @@ int main(int argc, char* argv[])
     std::printf("ratio time %.2f, ratio memory %.2f; goal time <= 3: %s\n", ratio, median(memoryRatio),
                 ratio <= 3 ? "met" : "not met");
     const QByteArray queryPlan = plan(home);
-    std::printf("query plan:\n%s", queryPlan.constData());
+    std::printf("query plans:\n%s", queryPlan.constData());
     std::printf("sorts with a temporary B-tree: %s\n", queryPlan.contains("TEMP B-TREE") ? "yes" : "no");
     return 0;
 }
