@@ -30,9 +30,9 @@ void MunicipalityListLoader::ensureLoaded()
     const int total = int(names.size());
     wait.setMaximum(total);
     wait.setValue(0);
-    // A few batches: the bar moves and the interface answers between them, while
+    // Two batches: the bar moves and the interface answers between them, while
     // the views see a handful of insertions instead of one per name.
-    constexpr int batches = 4;
+    constexpr int batches = 2;
     const int batch = qMax(1, (total + batches - 1) / batches);
     for (int row = 0; row < total; row += batch) {
         const int done = qMin(total, row + batch);
