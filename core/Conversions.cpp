@@ -151,4 +151,50 @@ QDateTime fromIsoText(const QString& text)
     return dt;
 }
 
+std::optional<QString> isoDateText(QStringView text)
+{
+    const qsizetype size = text.size();
+    if (size != 10 && size != 19)
+        return std::nullopt;
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
+        return std::nullopt;
+    int hour = 0, minute = 0, second = 0;
+    if (size == 19) {
+        if (text[10] != u' ' || text[13] != u':' || text[16] != u':')
+            return std::nullopt;
+        hour = digits(11, 2);
+        minute = digits(14, 2);
+        second = digits(17, 2);
+        if (hour < 0 || minute < 0 || second < 0 || !QTime::isValid(hour, minute, second))
+            return std::nullopt;
+    }
+    const bool midnight = hour == 0 && minute == 0 && second == 0;
+    const bool zeroDay = year == 1899 && month == 12 && day == 30;
+    if (zeroDay && midnight)
+        return QStringLiteral("");
+    const QString time = size == 19 ? text.mid(11).toString() : QStringLiteral("00:00:00");
+    if (zeroDay)
+        return time;
+    QString date;
+    date.reserve(19);
+    date.append(text.mid(8, 2)).append(QLatin1Char('/')).append(text.mid(5, 2)).append(QLatin1Char('/'));
+    date.append(text.left(4));
+    if (midnight)
+        return date;
+    return date + QLatin1Char(' ') + time;
+}
+
 } // namespace vespo::conv

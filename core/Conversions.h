@@ -40,5 +40,9 @@ std::optional<double> parseNumber(const QString& text); // accepts "1.234,5", "1
 // Date and date/time as stored in an ISO text column ("yyyy-MM-dd HH:mm:ss").
 QString toIsoText(const QDateTime& value);
 QDateTime fromIsoText(const QString& text);
+// The text toText(toDate(text)) gives for a date stored in the fixed form
+// "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd", read without the local-time functions
+// (the lists format thousands of them); nullopt for any other text.
+std::optional<QString> isoDateText(QStringView text);
 
 } // namespace vespo::conv

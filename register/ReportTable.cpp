@@ -39,6 +39,9 @@ QString cellText(const QVariant& value, ReportTable::Kind kind)
         return QString();
     switch (kind) {
     case ReportTable::Kind::DateTime:
+        if (value.typeId() == QMetaType::QString)
+            if (auto text = conv::isoDateText(value.toString()))
+                return *text;
         return conv::toText(conv::toDate(value));
     case ReportTable::Kind::Number: {
         const int type = value.metaType().id();
@@ -56,6 +59,13 @@ QString cellText(const QVariant& value, ReportTable::Kind kind)
 
 std::optional<DbError> ReportTable::read(const Database& db, const QString& sql, const QVariantList& params)
 {
+    return stream(db, sql, params, nullptr, [this](const QStringList& row) { rows << row; });
+}
+
+std::optional<DbError> ReportTable::stream(const Database& db, const QString& sql, const QVariantList& params,
+                                           const std::function<void(const QStringList& titles)>& start,
+                                           const std::function<void(const QStringList& row)>& row)
+{
     titles.clear();
     kinds.clear();
     rows.clear();
@@ -65,20 +75,23 @@ std::optional<DbError> ReportTable::read(const Database& db, const QString& sql,
     const int columns = q.columnCount();
     for (int i = 0; i < columns; ++i)
         titles << q.columnName(i);
+    if (start)
+        start(titles);
     kinds.fill(Kind::Text, columns);
     QVector<bool> decided(columns, false);
+    QStringList cells;
     while (q.next()) {
-        QStringList row;
-        row.reserve(columns);
+        cells.clear();
+        cells.reserve(columns);
         for (int i = 0; i < columns; ++i) {
             const QVariant value = q.value(i);
             if (!decided[i] && !value.isNull()) {
                 decided[i] = true;
                 kinds[i] = kindOf(value);
             }
-            row << cellText(value, kinds[i]);
+            cells << cellText(value, kinds[i]);
         }
-        rows << row;
+        row(cells);
     }
     return std::nullopt;
 }

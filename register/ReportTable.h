@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QStringList>
@@ -31,6 +32,13 @@ class ReportTable
 
     // Replaces the content with the rows of the query; the database error, if any.
     std::optional<DbError> read(const Database& db, const QString& sql, const QVariantList& params = {});
+
+    // Hands the rows of the query one at a time to `row`, keeping none: `titles` is
+    // set and passed to `start` before the first row (kinds follow the rows as in
+    // read()), `rows` stays empty.
+    std::optional<DbError> stream(const Database& db, const QString& sql, const QVariantList& params,
+                                  const std::function<void(const QStringList& titles)>& start,
+                                  const std::function<void(const QStringList& row)>& row);
 
     // Columns titled "CSR..." carry the requesting body's codes: the lists keep them out of sight.
     static bool isHidden(const QString& title);

@@ -169,4 +169,13 @@ std::optional<DbError> RequestListQuery::run(const Database& db, const SessionSt
     return std::nullopt;
 }
 
+std::optional<DbError> RequestListQuery::stream(const Database& db, const SessionState& state,
+                                                const std::function<void(const QStringList& titles)>& start,
+                                                const std::function<void(const QStringList& row)>& row)
+{
+    const Statement statement = build(db.dialect(), state);
+    ReportTable table;
+    return table.stream(db, statement.sql, statement.params, start, row);
+}
+
 } // namespace vespo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,10 @@ class RequestListQuery
     static QString title(const SessionState& state, int rowCount, int total = -1);
 
     static std::optional<DbError> run(const Database& db, const SessionState& state, Result* result);
+    // The same rows handed over one at a time, the titles first, none kept.
+    static std::optional<DbError> stream(const Database& db, const SessionState& state,
+                                         const std::function<void(const QStringList& titles)>& start,
+                                         const std::function<void(const QStringList& row)>& row);
 };
 
 } // namespace vespo

@@ -51,25 +51,27 @@ class ListCommand : public Command
         list.rowLimit =
             c.options.isSet(QStringLiteral("tutte")) ? SessionState::fullLimit : SessionState::shortLimit;
         list.operatorCode = c.options.value(QStringLiteral("operatore")).trimmed();
-        RequestListQuery::Result result;
-        if (auto error = RequestListQuery::run(*c.startup->database(), list, &result)) {
-            c.output.message(QStringLiteral("Errore nella lettura delle indagini: ") + error->describe());
-            return Cli::Failed;
-        }
-        // The columns the list shows: the "CSR..." ones stay hidden there.
+        // The columns the list shows: the "CSR..." ones stay hidden there. Each row is
+        // printed as it is read, so that no list is held whole.
         QList<int> shown;
-        for (int i = 0; i < result.titles.size(); ++i)
-            if (!ReportTable::isHidden(result.titles[i]))
-                shown << i;
+        QStringList cells;
         const auto row = [&](const QStringList& values) {
-            QStringList cells;
+            cells.clear();
             for (int i : std::as_const(shown))
                 cells << values.value(i);
             c.output.row(cells);
         };
-        row(result.titles);
-        for (const QStringList& values : std::as_const(result.rows))
-            row(values);
+        const auto start = [&](const QStringList& titles) {
+            for (int i = 0; i < titles.size(); ++i)
+                if (!ReportTable::isHidden(titles[i]))
+                    shown << i;
+            row(titles);
+        };
+        if (auto error = RequestListQuery::stream(*c.startup->database(), list, start, row)) {
+            c.output.flush();
+            c.output.message(QStringLiteral("Errore nella lettura delle indagini: ") + error->describe());
+            return Cli::Failed;
+        }
         c.output.flush();
         return Cli::Ok;
     }

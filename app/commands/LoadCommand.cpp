@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "Cli.h"
@@ -61,8 +62,24 @@ QString resultLine(const RequestLoader::FileResult& r)
     return line;
 }
 
-// "load": the request files in the order given, one line per file; without
-// --sostituisci a stored request is kept.
+// The paths of a list, one per line (blank lines skipped); false when it cannot be read.
+bool readPathList(QFile& list, QStringList* paths)
+{
+    while (!list.atEnd()) {
+        QByteArray line = list.readLine();
+        if (list.error() != QFileDevice::NoError)
+            return false;
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (!line.trimmed().isEmpty())
+            *paths << QFile::decodeName(line);
+    }
+    return true;
+}
+
+// "load": the request files in the order given (as arguments, from a list file or,
+// with "-", from standard input), one line per file; without --sostituisci a stored
+// request is kept.
 class LoadCommand : public Command
 {
   public:
@@ -74,23 +91,48 @@ class LoadCommand : public Command
     QStringList description() const override
     {
         return {QStringLiteral("carica i file di indagine (una riga per file); senza"),
-                QStringLiteral("--sostituisci un'indagine già registrata resta com'è")};
+                QStringLiteral("--sostituisci un'indagine già registrata resta com'è;"),
+                QStringLiteral("con - i percorsi si leggono dallo standard input, uno per riga")};
     }
     QList<OptionParser::Option> options() const override
     {
         return {
             {QStringLiteral("sostituisci"), QStringLiteral("Sostituisce le indagini già registrate."), {}},
             {QStringLiteral("allega"), QStringLiteral("Allega i file alle indagini."), {}},
-            {QStringLiteral("non-allegare"), QStringLiteral("Non allega i file alle indagini."), {}}};
+            {QStringLiteral("non-allegare"), QStringLiteral("Non allega i file alle indagini."), {}},
+            {QStringLiteral("da-file"), QStringLiteral("Legge i percorsi dei file da LISTA, uno per riga."),
+             QStringLiteral("LISTA")}};
     }
 
     int run(CommandContext& c) const override
     {
         const bool attachYes = c.options.isSet(QStringLiteral("allega"));
         const bool attachNo = c.options.isSet(QStringLiteral("non-allegare"));
-        if (c.arguments.isEmpty() || (attachYes && attachNo)) {
+        const bool fromList = c.options.isSet(QStringLiteral("da-file"));
+        if ((c.arguments.isEmpty() && !fromList) || (attachYes && attachNo)) {
             c.output.message(Cli::usageLine(*this));
             return Cli::Usage;
+        }
+        QStringList paths;
+        if (fromList) {
+            const QString listName = c.options.value(QStringLiteral("da-file"));
+            QFile list(listName);
+            if (!list.open(QIODevice::ReadOnly) || !readPathList(list, &paths)) {
+                c.output.message(QStringLiteral("Impossibile leggere l'elenco dei file: ") + listName);
+                return Cli::Failed;
+            }
+        }
+        for (const QString& argument : std::as_const(c.arguments)) {
+            if (argument != QLatin1String("-")) {
+                paths << argument;
+                continue;
+            }
+            QFile input;
+            if (!input.open(stdin, QIODevice::ReadOnly) || !readPathList(input, &paths)) {
+                c.output.message(
+                    QStringLiteral("Impossibile leggere l'elenco dei file dallo standard input"));
+                return Cli::Failed;
+            }
         }
         const RunSettings& settings = c.startup->settings();
         RequestLoader::Options options;
@@ -99,7 +141,7 @@ class LoadCommand : public Command
         const FileCommands commands;
         RequestLoader loader(*c.startup->database(), c.dialogs, settings, c.startup->log(), commands);
         QStringList files;
-        for (const QString& file : c.arguments)
+        for (const QString& file : std::as_const(paths))
             files << QFileInfo(file).absoluteFilePath();
         bool failed = false;
         for (const auto& result : loader.load(files, options)) {

@@ -1,6 +1,10 @@
 // Fills the request list with 100,000 requests and compares time and peak memory
-// with reading the same rows through a bare query. Each measurement runs in a
-// process of its own, so that the peak memory belongs to it alone.
+// with the bare floor: the same statement through the engine's own C API, prepared
+// once, every value kept as text. Each measurement runs in a process of its own, so
+// that the peak memory belongs to it alone; the two sides run alternately for
+// several rounds and the medians are printed, with the engine's plan of the query.
+//
+//   bench_request_list [ROUNDS]          (default 5)
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +14,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
 
 #include "Database.h"
 #include "GridView.h"
@@ -92,13 +101,27 @@ int measure(const QString& mode, const QString& home)
     timer.start();
     int rows = 0;
     if (mode == QLatin1String("bare")) {
-        Query q = db->query(statement.sql, statement.params);
-        QStringList keep; // the bare reading keeps the texts too
-        while (q.next()) {
-            for (int c = 0; c < q.columnCount(); ++c)
-                keep << q.value(c).toString();
+        sqlite3* bare = nullptr;
+        sqlite3_open_v2(QFile::encodeName(Startup::databaseFile(home)).constData(), &bare,
+                        SQLITE_OPEN_READONLY, nullptr);
+        timer.restart();
+        sqlite3_stmt* q = nullptr;
+        const QByteArray sql = statement.sql.toUtf8();
+        sqlite3_prepare_v2(bare, sql.constData(), int(sql.size()), &q, nullptr);
+        for (int i = 0; i < statement.params.size(); ++i) {
+            const QByteArray value = statement.params[i].toString().toUtf8();
+            sqlite3_bind_text(q, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        }
+        std::vector<std::string> keep; // the bare reading keeps the texts too
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(q); ++c) {
+                const unsigned char* text = sqlite3_column_text(q, c);
+                keep.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
             ++rows;
         }
+        sqlite3_finalize(q);
+        sqlite3_close(bare);
     } else {
         GridView view;
         view.setShowsIcons(true);
@@ -113,6 +136,38 @@ int measure(const QString& mode, const QString& home)
     const qint64 ms = timer.elapsed();
     std::printf("%s %d %lld %ld\n", qPrintable(mode), rows, static_cast<long long>(ms), peakKiB());
     return 0;
+}
+
+// The engine's plan of each list's query (the one measured and the other two, with
+// and without the operator filter): whether it sorts with a temporary B-tree.
+QByteArray plan(const QString& home)
+{
+    DbError error;
+    auto db = Database::openSqlite(Startup::databaseFile(home), &error);
+    QByteArray text;
+    for (RequestState list : {RequestState::ToAnswer, RequestState::Answered, RequestState::Closed}) {
+        for (const QString& operatorCode : {QString(), QStringLiteral("01234567890")}) {
+            SessionState state;
+            state.current = list;
+            state.rowLimit = SessionState::fullLimit;
+            state.operatorCode = operatorCode;
+            const auto statement = RequestListQuery::build(db->dialect(), state);
+            Query q = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.params);
+            text += "  list " + QByteArray::number(int(list)) +
+                    (operatorCode.isEmpty() ? "" : " by operator") + ':';
+            while (q.next())
+                text += "  " + q.value(3).toString().toUtf8();
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace
@@ -131,30 +186,49 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "preparation failed\n");
         return 1;
     }
+    const int rounds = args.size() > 1 ? args[1].toInt() : 5;
     struct Result
     {
-        long rows = 0, ms = 0, kib = 0;
+        double rows = 0, ms = 0, kib = 0;
     };
     const auto run = [&](const QString& mode) {
         QProcess p;
         p.start(QApplication::applicationFilePath(), {mode, home});
         p.waitForFinished(-1);
         const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-        return Result{f.value(1).toLong(), f.value(2).toLong(), f.value(3).toLong()};
+        return Result{f.value(1).toDouble(), f.value(2).toDouble(), f.value(3).toDouble()};
     };
-    Result bare, list;
-    for (int i = 0; i < 3; ++i) { // best of three
-        const Result b = run(QStringLiteral("bare"));
-        const Result l = run(QStringLiteral("list"));
-        if (i == 0 || b.ms < bare.ms)
-            bare = b;
-        if (i == 0 || l.ms < list.ms)
-            list = l;
+    QList<double> bareMs, listMs, bareKib, listKib, timeRatio, memoryRatio;
+    double rows = 0;
+    for (int i = 0; i < rounds; ++i) {
+        // Alternate which side runs first, so that neither always finds the caches warm.
+        Result b, l;
+        if (i % 2 == 0) {
+            b = run(QStringLiteral("bare"));
+            l = run(QStringLiteral("list"));
+        } else {
+            l = run(QStringLiteral("list"));
+            b = run(QStringLiteral("bare"));
+        }
+        std::printf("round %d: bare %6.0f ms %7.0f KiB, list %6.0f ms %7.0f KiB\n", i + 1, b.ms, b.kib, l.ms,
+                    l.kib);
+        std::fflush(stdout);
+        rows = l.rows;
+        bareMs << b.ms;
+        listMs << l.ms;
+        bareKib << b.kib;
+        listKib << l.kib;
+        timeRatio << l.ms / qMax(1.0, b.ms);
+        memoryRatio << l.kib / qMax(1.0, b.kib);
     }
-    std::printf("request list, %ld rows\n", list.rows);
-    std::printf("bare query:  %6ld ms  peak %7ld KiB\n", bare.ms, bare.kib);
-    std::printf("list fill:   %6ld ms  peak %7ld KiB\n", list.ms, list.kib);
-    std::printf("ratio time %.2f, ratio memory %.2f (limit 3)\n", double(list.ms) / qMax(1L, bare.ms),
-                double(list.kib) / qMax(1L, bare.kib));
+    std::printf("request list, %.0f rows, medians of %d alternating rounds\n", rows, rounds);
+    std::printf("bare query (C API): %6.0f ms  peak %7.0f KiB\n", median(bareMs), median(bareKib));
+    std::printf("list fill:          %6.0f ms  peak %7.0f KiB\n", median(listMs), median(listKib));
+    const double ratio = median(timeRatio);
+    std::printf("ratio time %.2f, ratio memory %.2f; goal time <= 3: %s\n", ratio, median(memoryRatio),
+                ratio <= 3 ? "met" : "not met");
+    const QByteArray queryPlan = plan(home);
+    std::printf("query plans:\n%s", queryPlan.constData());
+    std::printf("sorts with a temporary B-tree: %s\n", queryPlan.contains("TEMP B-TREE") ? "yes" : "no");
     return 0;
 }

@@ -50,6 +50,19 @@ QList<Column> texts(std::initializer_list<const char*> names)
     return columns;
 }
 
+} // namespace
+
+// The request lists filter on the answer date and the receipt outcome and sort on
+// the summary or the sortable answer date: these let them read in order.
+QList<QStringList> Schema::listIndexes()
+{
+    return {{QStringLiteral("DATA_RISPOSTA"), QStringLiteral("INDAGINE_SINTESI")},
+            {QStringLiteral("DIA_ESITO"), QStringLiteral("DTRIS")},
+            {QStringLiteral("DTRIS")}};
+}
+
+namespace {
+
 QList<Table> build()
 {
     using S = SchemaStage;
@@ -72,6 +85,7 @@ QList<Table> build()
                     << text("DIA_ANOMALIA", 250, S::Fxd) << text("DTRIS", 8, S::Fxd)
                     << text("TERMINE_RISPOSTA", 250, S::Ar4) << memo("MOTIVAZIONI", S::Ar4)
                     << memo("ANNOTAZIONI", S::Ar4);
+    general.indexes << Schema::listIndexes();
     tables << general;
 
     const auto address = texts({"RVIA", "RCOMUNE", "RPROVINCIA", "RCAP", "RSTATO", "SVIA", "SCOMUNE",

@@ -63,6 +63,8 @@ class Schema
     static const Table& table(const QString& name);
     // The table of that name, nullptr when the schema has none.
     static const Table* find(const QString& name);
+    // The indexes of A_DATIGENERALI that the request lists read through.
+    static QList<QStringList> listIndexes();
 
     // Tables that hold a request and its answer, in backup order.
     static QStringList requestTables();

@@ -11,6 +11,8 @@ class TestConversions : public QObject
     void toText_data();
     void toText();
     void toDateRoundTrip();
+    void isoDateText_data();
+    void isoDateText();
     void nullToEmptyKeepsNullAndEmptyApart();
     void reorderDate_data();
     void reorderDate();
@@ -55,6 +57,37 @@ void TestConversions::toDateRoundTrip()
     QCOMPARE(conv::toText(conv::toDate(QStringLiteral(""))), QString(""));
     QVERIFY(!conv::toDate(QStringLiteral("31/02/2021")).isValid());
     QVERIFY(!conv::toDate(QStringLiteral("domani")).isValid());
+}
+
+// The direct reading of stored ISO dates gives what the general conversion gives,
+// and leaves every other form to it.
+void TestConversions::isoDateText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("date") << "2021-03-15" << true;
+    QTest::newRow("midnight") << "2021-03-15 00:00:00" << true;
+    QTest::newRow("date and time") << "2021-03-15 09:05:07" << true;
+    QTest::newRow("zero date") << "1899-12-30 00:00:00" << true;
+    QTest::newRow("zero day with a time") << "1899-12-30 10:20:30" << true;
+    QTest::newRow("leap day") << "2024-02-29 00:00:00" << true;
+    QTest::newRow("no such day") << "2023-02-29 00:00:00" << false;
+    QTest::newRow("no such hour") << "2021-03-15 24:00:00" << false;
+    QTest::newRow("T separator") << "2021-03-15T09:05:07" << false;
+    QTest::newRow("fraction") << "2021-03-15 09:05:07.250" << false;
+    QTest::newRow("blanks around") << " 2021-03-15 " << false;
+    QTest::newRow("italian") << "15/03/2021" << false;
+    QTest::newRow("letters") << "2021-0a-15" << false;
+}
+
+void TestConversions::isoDateText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, direct);
+    const auto fast = conv::isoDateText(text);
+    QCOMPARE(fast.has_value(), direct);
+    if (fast)
+        QCOMPARE(*fast, conv::toText(conv::toDate(text)));
 }
 
 void TestConversions::nullToEmptyKeepsNullAndEmptyApart()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "Schema.h"
 #include "ScriptedDialogs.h"
 #include "SettingsStore.h"
 #include "Startup.h"
@@ -71,6 +72,7 @@ class TestUpgrades : public QObject
     void failingAr4StatementIsReportedOnce();
     void secondStartChangesNothing();
     void emptyDatabaseIsLeftAsItWas();
+    void listIndexesAreAddedWhenMissing();
 };
 
 void TestUpgrades::firstReleaseReachesTheCurrentSchema()
@@ -303,6 +305,33 @@ void TestUpgrades::emptyDatabaseIsLeftAsItWas()
     auto db = home.open();
     QVERIFY(db);
     QCOMPARE(db->tableNames(), QStringList());
+}
+
+// The indexes the request lists read through reach a database created without them;
+// one already there is left alone. An index exists when creating it again fails.
+void TestUpgrades::listIndexesAreAddedWhenMissing()
+{
+    test::TestHome home;
+    QVERIFY(home.installOld(SchemaStage::Fxd));
+    const QString general = QStringLiteral("A_DATIGENERALI");
+    const QList<QStringList> indexes = Schema::listIndexes();
+    QVERIFY(indexes.size() > 1);
+    {
+        auto db = home.open();
+        QVERIFY(!db->exec(db->dialect().createIndex(general, indexes.first())));
+    }
+    auto run = start(home);
+    QVERIFY(run->ok);
+    QCOMPARE(run->dialogs.texts(), QStringList());
+    auto db = home.open();
+    for (const QStringList& columns : indexes)
+        QVERIFY2(db->exec(db->dialect().createIndex(general, columns)), qPrintable(columns.join(',')));
+    test::TestHome fresh;
+    QVERIFY(fresh.install());
+    auto created = fresh.open();
+    for (const QStringList& columns : indexes)
+        QVERIFY2(created->exec(created->dialect().createIndex(general, columns)),
+                 qPrintable(columns.join(',')));
 }
 
 QTEST_GUILESS_MAIN(TestUpgrades)

@@ -686,14 +686,15 @@ void EntryWidgetsTest::municipalityLoad()
     QVERIFY(!loader->loaded());
     QCOMPARE(com2->count(), 0);
 
-    // An event posted at the first row must be delivered while the rows are still loading.
+    // An event posted at the first progress report must be delivered while the rows are still loading.
     int deliveredAt = -1;
     int total = 0;
+    int reports = 0;
     bool waitShown = false;
     QObject receiver;
-    connect(loader, &MunicipalityListLoader::progress, &receiver, [&](int done, int all) {
+    connect(loader, &MunicipalityListLoader::progress, &receiver, [&](int, int all) {
         total = all;
-        if (done == 1) {
+        if (++reports == 1) {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("FWait") && w->isVisible())
                     waitShown = w->findChild<QLabel*>(QStringLiteral("lab"))->text() ==

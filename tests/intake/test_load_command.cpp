@@ -42,6 +42,22 @@ void TestLoadCommand::loadKeepAndReplace()
     QCOMPARE(out, request + QStringLiteral(": indagine 12345678901-00R4M20060000103 sostituita\n"));
     QCOMPARE(run({QStringLiteral("--allega"), QStringLiteral("--non-allegare"), request}, &out),
              int(Cli::Usage));
+
+    // The paths of a list file, one per line, blank lines skipped, before those given as arguments.
+    QTemporaryDir folder;
+    const QString listFile = folder.filePath(QStringLiteral("elenco.txt"));
+    QFile list(listFile);
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(QFile::encodeName(envelope) + "\r\n\n" + QFile::encodeName(request) + "\n");
+    list.close();
+    QCOMPARE(run({QStringLiteral("--da-file"), listFile, request}, &out), int(Cli::Failed));
+    const QString kept =
+        request + QStringLiteral(
+                      ": indagine 12345678901-00R4M20060000103 già registrata: mantenuta quella esistente\n");
+    QCOMPARE(out, envelope + QStringLiteral(": non è una indagine\n") + kept + kept);
+    QCOMPARE(run({QStringLiteral("--da-file"), folder.filePath(QStringLiteral("manca.txt"))}, &out),
+             int(Cli::Failed));
+    QCOMPARE(out, QString());
 }
 
 void TestLoadCommand::fileLines_data()

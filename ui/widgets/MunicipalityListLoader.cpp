@@ -1,16 +1,14 @@
 #include "MunicipalityListLoader.h"
 
-#include <QStringListModel>
-
 #include "FWait.h"
 #include "MunicipalityCombo.h"
+#include "NameListModel.h"
 
 namespace vespo {
 
 MunicipalityListLoader::MunicipalityListLoader(MunicipalityDirectory directory, QWidget* window,
                                                QObject* parent)
-    : QObject(parent), m_directory(std::move(directory)), m_window(window),
-      m_model(new QStringListModel(this))
+    : QObject(parent), m_directory(std::move(directory)), m_window(window), m_model(new NameListModel(this))
 {
 }
 
@@ -32,11 +30,15 @@ void MunicipalityListLoader::ensureLoaded()
     const int total = int(names.size());
     wait.setMaximum(total);
     wait.setValue(0);
-    for (int row = 0; row < total; ++row) {
-        m_model->insertRows(row, 1);
-        m_model->setData(m_model->index(row), names[row]);
-        emit progress(row + 1, total);
-        wait.setValue(row + 1);
+    // Two batches: the bar moves and the interface answers between them, while
+    // the views see a handful of insertions instead of one per name.
+    constexpr int batches = 2;
+    const int batch = qMax(1, (total + batches - 1) / batches);
+    for (int row = 0; row < total; row += batch) {
+        const int done = qMin(total, row + batch);
+        m_model->append(names.mid(row, done - row));
+        emit progress(done, total);
+        wait.setValue(done);
     }
     wait.close();
     m_loaded = true;

@@ -4,8 +4,8 @@
 #include <QPointer>
 
 #include "MunicipalityDirectory.h"
+#include "NameListModel.h"
 
-class QStringListModel;
 class QWidget;
 
 namespace vespo {
@@ -14,8 +14,9 @@ class MunicipalityCombo;
 
 // The list of municipalities shared by the combos com(1) to com(4): loaded at
 // most once, on the first drop-down of any of them, behind the wait window
-// "Caricamento Tabella Comuni in corso....", the interface processing pending
-// events between rows.
+// "Caricamento Tabella Comuni in corso....": the names are read in one query and
+// handed to the model in a few batches, the interface processing pending events
+// between them.
 class MunicipalityListLoader : public QObject
 {
     Q_OBJECT
@@ -27,16 +28,16 @@ class MunicipalityListLoader : public QObject
 
     bool loaded() const { return m_loaded; }
     void ensureLoaded();
-    QStringListModel* model() const { return m_model; }
+    NameListModel* model() const { return m_model; }
 
   signals:
-    // After each row, with the rows so far and the total.
+    // After each batch of rows, with the rows so far and the total.
     void progress(int done, int total);
 
   private:
     MunicipalityDirectory m_directory;
     QPointer<QWidget> m_window;
-    QStringListModel* m_model;
+    NameListModel* m_model;
     bool m_loaded = false;
     bool m_loading = false;
 };
