@@ -98,7 +98,8 @@ void TestFrame::validatorNotInstalled()
     QCOMPARE(m_dialogs.last().title, QString(" Validatore Agenzia Delle Entrate"));
     QVERIFY(m_dialogs.last().text.startsWith(
         QString(21, QLatin1Char(' ')) +
-        QStringLiteral("Il Validatore dell'Agenzia delle entrate non risulta installato in C: \r \r")));
+        QStringLiteral("Il Validatore dell'Agenzia delle entrate non risulta installato in ") +
+        QDir::toNativeSeparators(m_home->file(QStringLiteral("validatore_XML"))) + QStringLiteral(" \r \r")));
 }
 
 void TestFrame::validatorLauncherStarts()

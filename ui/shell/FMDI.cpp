@@ -247,7 +247,7 @@ void FMDI::launchValidator()
 {
     const Validator validator(m_settings.home, m_settings.configPath);
     if (!validator.installed()) {
-        m_dialogs.message(Validator::notInstalledMessage(), Validator::notInstalledTitle(), Icon::None);
+        m_dialogs.message(validator.notInstalledMessage(), Validator::notInstalledTitle(), Icon::None);
         return;
     }
     // A launcher that can be run is started; any other file opens with its program.
