@@ -132,6 +132,12 @@ void dateWidth(QLineEdit* field)
     field->setFixedWidth(field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
 }
 
+// Room for the titles and six rows of a list inside a tab.
+int listHeight(const QWidget* list)
+{
+    return list->fontMetrics().height() * 8 + 12;
+}
+
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -248,6 +254,7 @@ QWidget* RequestDetailsPanel::buildSubjectsTab()
     m_subjects = new GridView(tab);
     m_subjects->setObjectName(QStringLiteral("LVrics"));
     connect(m_subjects, &GridView::rowActivated, this, &RequestDetailsPanel::showSubject);
+    m_subjects->setMinimumHeight(listHeight(m_subjects));
     layout->addWidget(m_subjects, 1);
 
     auto* pages = new QTabWidget(tab);
@@ -297,6 +304,7 @@ QWidget* RequestDetailsPanel::buildTransactionsTab()
     m_transactions = new GridView(tab);
     m_transactions->setObjectName(QStringLiteral("LVrico"));
     connect(m_transactions, &GridView::rowActivated, this, &RequestDetailsPanel::showTransaction);
+    m_transactions->setMinimumHeight(listHeight(m_transactions));
     layout->addWidget(m_transactions, 1);
     auto* grid = new QGridLayout;
     int row = 0;

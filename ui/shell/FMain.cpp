@@ -183,8 +183,11 @@ QWidget* FMain::buildLeftSide()
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(buttons[i].second, states);
         b->setObjectName(QString::fromLatin1(buttons[i].first));
-        // The current list's button stays pressed, not greyed out.
+        // The current list's button stays pressed, not greyed out, and its bold caption fits.
         b->setCheckable(true);
+        QFont bold = b->font();
+        bold.setBold(true);
+        b->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(b->text()) + 24);
         const auto state = RequestState(i);
         connect(b, &QPushButton::clicked, this, [this, state] {
             if (state == m_session.current) {
@@ -250,7 +253,7 @@ QWidget* FMain::buildRequestPanel()
     split->addWidget(m_details);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
-    split->setSizes({300, 420});
+    split->setSizes({220, 500});
     split->setCollapsible(0, false);
     split->setCollapsible(1, false);
     layout->addWidget(split, 1);
@@ -323,7 +326,7 @@ void FMain::updateStateButtons()
 void FMain::setSideBySide(bool sideBySide)
 {
     m_listSplit->setOrientation(sideBySide ? Qt::Horizontal : Qt::Vertical);
-    m_listSplit->setSizes(sideBySide ? QList<int>{560, 900} : QList<int>{300, 420});
+    m_listSplit->setSizes(sideBySide ? QList<int>{680, 820} : QList<int>{220, 500});
 }
 
 void FMain::rebuildList()

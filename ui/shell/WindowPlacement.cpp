@@ -31,7 +31,8 @@ WindowPlacement::WindowPlacement(const QString& home)
 
 QRect WindowPlacement::firstStart(const QRect& available)
 {
-    const QSize wanted(1280, 860);
+    // Most of a large screen; on small ones all of it.
+    const QSize wanted = QSize(1280, 860).expandedTo(available.size() * 0.9);
     const QSize size(qMin(wanted.width(), available.width() - frameWidth),
                      qMin(wanted.height(), available.height() - frameHeight));
     QRect geometry(QPoint(), size);
