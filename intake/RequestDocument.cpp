@@ -16,6 +16,38 @@ bool isBlank(QStringView text)
     return true;
 }
 
+// The XML reader reports in English: its error kinds, and the commonest of its
+// reasons, are given to the user in Italian.
+QString italianReason(const QXmlStreamReader& xml)
+{
+    static const QList<std::pair<QLatin1String, const char*>> reasons{
+        {QLatin1String("Opening and ending tag mismatch."),
+         "il tag di chiusura non corrisponde a quello di apertura"},
+        {QLatin1String("Extra content at end of document."), "contenuto in più dopo la fine del documento"},
+        {QLatin1String("Invalid XML character."), "carattere XML non valido"},
+        {QLatin1String("Invalid XML name."), "nome XML non valido"},
+        {QLatin1String("Start tag expected."), "atteso un tag di apertura"},
+        {QLatin1String("Unsupported XML version."), "versione XML non supportata"},
+        {QLatin1String("Invalid document."), "documento non valido"},
+    };
+    switch (xml.error()) {
+    case QXmlStreamReader::NoError:
+        return QString();
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("fine del documento inattesa");
+    case QXmlStreamReader::UnexpectedElementError:
+        return QStringLiteral("elemento inatteso");
+    case QXmlStreamReader::CustomError:
+        return xml.errorString();
+    case QXmlStreamReader::NotWellFormedError:
+        break;
+    }
+    for (const auto& [english, italian] : reasons)
+        if (xml.errorString() == english)
+            return QString::fromUtf8(italian);
+    return QStringLiteral("documento XML non ben formato");
+}
+
 } // namespace
 
 std::optional<RequestDocument> RequestDocument::parseFile(const QString& path, QString* error)
@@ -55,7 +87,7 @@ std::optional<RequestDocument> RequestDocument::parse(const QByteArray& bytes, Q
 
     const auto fail = [&](const QString& reason) {
         *error =
-            reason + QStringLiteral(" (riga %1, colonna %2)").arg(xml.lineNumber()).arg(xml.columnNumber());
+            reason + QStringLiteral(", riga %1, colonna %2").arg(xml.lineNumber()).arg(xml.columnNumber());
         return std::nullopt;
     };
 
@@ -115,7 +147,7 @@ std::optional<RequestDocument> RequestDocument::parse(const QByteArray& bytes, Q
         }
     }
     if (xml.hasError())
-        return fail(xml.errorString());
+        return fail(italianReason(xml));
     if (doc.m_elements.isEmpty())
         return fail(QStringLiteral("il documento non contiene elementi"));
     return doc;

@@ -152,9 +152,21 @@ QList<RequestLoader::FileResult> RequestLoader::load(const QStringList& paths, c
     anyLoaded = std::any_of(results.cbegin(), results.cend(), [](const FileResult& r) {
         return r.outcome == Outcome::Stored || r.outcome == Outcome::Replaced;
     });
+    // Files that are no request (the envelope, a receipt) and requests the user chose
+    // to keep do not count: the closing message compares the loaded requests with the rest.
+    const auto loadedCount = std::count_if(results.cbegin(), results.cend(), [](const FileResult& r) {
+        return r.outcome == Outcome::Stored || r.outcome == Outcome::Replaced;
+    });
+    const auto expected = std::count_if(results.cbegin(), results.cend(), [](const FileResult& r) {
+        return r.outcome != Outcome::NotRequest && r.outcome != Outcome::Kept;
+    });
     if (total > 1 && anyLoaded) {
-        m_dialogs.message(QStringLiteral("Le indagini selezionate sono state create. "), loadedTitle,
-                          Icon::Information);
+        if (loadedCount == expected)
+            m_dialogs.message(QStringLiteral("Le indagini selezionate sono state create. "), loadedTitle,
+                              Icon::Information);
+        else
+            m_dialogs.message(QStringLiteral("%1 di %2 indagini caricate").arg(loadedCount).arg(expected),
+                              loadedTitle, Icon::Warning);
         if (options.rebuildList)
             options.rebuildList();
     }
@@ -242,7 +254,8 @@ RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index,
     QString reason;
     const auto doc = RequestDocument::parseFile(path, &reason);
     if (!doc) {
-        m_dialogs.message(QStringLiteral("Errore lettura file: ") + reason,
+        m_dialogs.message(QStringLiteral("Errore lettura file: ") + reason + QStringLiteral("\rFile: ") +
+                              shown,
                           QStringLiteral("Errore caricamento"), Icon::Warning);
         result.outcome = Outcome::NotWellFormed;
         result.detail = reason;

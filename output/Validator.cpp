@@ -27,11 +27,11 @@ bool Validator::installed() const
     return files.hasNext();
 }
 
-QString Validator::notInstalledMessage()
+QString Validator::notInstalledMessage() const
 {
     return QString(21, QLatin1Char(' ')) +
-           QStringLiteral("Il Validatore dell'Agenzia delle entrate non risulta installato in C: ") +
-           QStringLiteral("\r \r") +
+           QStringLiteral("Il Validatore dell'Agenzia delle entrate non risulta installato in ") +
+           QDir::toNativeSeparators(m_folder) + QLatin1Char(' ') + QStringLiteral("\r \r") +
            QStringLiteral(
                "Scaricare il programma di installazione \"VALIDATORE XML\" dall'area download del sito "
                "del distributore e installarlo nella cartella del validatore.");

@@ -19,7 +19,8 @@ class Validator
     // Installed when its folder holds at least one file.
     bool installed() const;
 
-    static QString notInstalledMessage();
+    // Names the folder that was checked.
+    QString notInstalledMessage() const;
     static QString notInstalledTitle() { return QStringLiteral(" Validatore Agenzia Delle Entrate"); }
 
   private:

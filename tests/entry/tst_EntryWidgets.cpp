@@ -128,6 +128,8 @@ class EntryWidgetsTest : public QObject
     void calendar_data();
     void calendar();
     void calendarLooks();
+    void calendarOpensOnTheFieldsDate_data();
+    void calendarOpensOnTheFieldsDate();
     void calendarButtons_data();
     void calendarButtons();
     void currencyKeys_data();
@@ -335,6 +337,32 @@ void EntryWidgetsTest::calendarButtons_data()
     QTest::newRow("cancelled picker leaves the field") << "CCale(6)"
                                                        << ""
                                                        << "tope(1)" << 1;
+}
+
+void EntryWidgetsTest::calendarOpensOnTheFieldsDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("opensOn");
+    QTest::newRow("slashed") << "15/03/2021" << QDate(2021, 3, 15);
+    QTest::newRow("digits") << "29022024" << QDate(2024, 2, 29);
+    QTest::newRow("empty") << "" << QDate(2026, 12, 13);
+    QTest::newRow("no date") << "31/02/2021" << QDate(2026, 12, 13);
+}
+
+// A field that holds a date opens the calendar on it; otherwise it opens on today.
+void EntryWidgetsTest::calendarOpensOnTheFieldsDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, opensOn);
+    auto* button = m_form->findChild<CalendarButton*>(QStringLiteral("CCale(0)"));
+    button->field()->setText(text);
+    const QDate today(2026, 12, 13);
+    FCale picker(today, nullptr, button->fieldDate());
+    QCOMPARE(picker.displayedYear(), opensOn.year());
+    QCOMPARE(picker.displayedMonth(), opensOn.month());
+    // The year label still returns to the current year.
+    QTest::mouseClick(picker.findChild<QLabel*>(QStringLiteral("lblANNO")), Qt::LeftButton);
+    QCOMPARE(picker.displayedYear(), today.year());
 }
 
 void EntryWidgetsTest::calendarButtons()

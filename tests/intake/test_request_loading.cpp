@@ -74,6 +74,9 @@ class TestRequestLoading : public QObject
     void withoutOperatorCodeIsStillCheckedForDuplicates();
     void severalFiles();
     void singleFileThatIsNoRequest();
+    void parserReasonsInItalian_data();
+    void parserReasonsInItalian();
+    void partialLoadingIsCounted();
     void unsafeInput_data();
     void unsafeInput();
     void tooLongValueIsCutAndLogged();
@@ -569,7 +572,7 @@ void TestRequestLoading::failingFileAmongOthers()
     QCOMPARE(count("A_SOGGETTI", "12345678901-00R4M2006QUATTRO"), 4);
     for (const char* table : {"A_DATIGENERALI", "A_SOGGETTI", "A_OPERAZIONI", "B_SOGGETTI"})
         QCOMPARE(count(table, mainKey), 0);
-    QCOMPARE(m_dialogs.last().text, QStringLiteral("Le indagini selezionate sono state create. "));
+    QCOMPARE(m_dialogs.last().text, QStringLiteral("2 di 3 indagini caricate"));
 }
 
 void TestRequestLoading::withoutOperatorCodeIsStillCheckedForDuplicates()
@@ -621,6 +624,46 @@ void TestRequestLoading::singleFileThatIsNoRequest()
     QCOMPARE(m_dialogs.texts().size(), 2);
     QCOMPARE(m_dialogs.texts()[0], QStringLiteral("Errore runtime num, 53  nel caricamento del file: ") +
                                        QDir::toNativeSeparators(missing));
+}
+
+void TestRequestLoading::parserReasonsInItalian_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cut short") << QByteArray("<INDAGINE>\n<A>\n<B>x</B>\n")
+                               << "fine del documento inattesa, riga 4, colonna 0";
+    QTest::newRow("tags crossed")
+        << QByteArray("<INDAGINE><A></INDAGINE>")
+        << "il tag di chiusura non corrisponde a quello di apertura, riga 1, colonna 24";
+    QTest::newRow("two roots") << QByteArray("<INDAGINE/>\n<ALTRO/>")
+                               << "contenuto in più dopo la fine del documento, riga 2, colonna 8";
+    QTest::newRow("no tag") << QByteArray("INDAGINE") << "atteso un tag di apertura, riga 1, colonna 1";
+}
+
+// The reader's reasons are given in Italian, with the place and the file they belong to.
+void TestRequestLoading::parserReasonsInItalian()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    m_home->writeFile(QStringLiteral("rotto.xml"), content);
+    const QString path = m_home->file(QStringLiteral("rotto.xml"));
+    QCOMPARE(load({path}).value(0).outcome, Outcome::NotWellFormed);
+    QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Errore lettura file: ") + reason +
+                                            QStringLiteral("\rFile: ") + QDir::toNativeSeparators(path)});
+    QCOMPARE(m_dialogs.last().title, QStringLiteral("Errore caricamento"));
+}
+
+// Several files of which only some become requests: the closing message counts them;
+// the envelope that comes with every request is no failure.
+void TestRequestLoading::partialLoadingIsCounted()
+{
+    m_home->writeFile(QStringLiteral("rotto.xml"), "<INDAGINE><A>");
+    const auto results = load({fixture(mainFile), fixture("DATICERT.XML"),
+                               m_home->file(QStringLiteral("rotto.xml")), fixture("quattro_soggetti.xml")});
+    QCOMPARE(results[2].outcome, Outcome::NotWellFormed);
+    QCOMPARE(m_dialogs.last().text, QStringLiteral("2 di 3 indagini caricate"));
+    QCOMPARE(m_dialogs.last().title, QStringLiteral("Nuova indage caricata"));
+    QCOMPARE(m_rebuilds, 1);
 }
 
 void TestRequestLoading::unsafeInput_data()

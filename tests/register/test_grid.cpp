@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 
 #include "GridView.h"
 #include "RequestListQuery.h"
@@ -14,6 +15,8 @@ class TestGrid : public QObject
   private Q_SLOTS:
     void cellsAndKinds();
     void emptyQueryKeepsTitles();
+    void emptyRequestListsShowTheirTitles_data();
+    void emptyRequestListsShowTheirTitles();
     void findAndSelect();
     void listCommandAndGridShowTheSameTexts();
 };
@@ -60,8 +63,45 @@ void TestGrid::emptyQueryKeepsTitles()
     QVERIFY(!view.fill(*db, QStringLiteral("SELECT COD AS Codice, DES AS Descrizione FROM T_RAMO")));
     QCOMPARE(view.grid()->columnCount(), 3);
     QCOMPARE(view.grid()->title(2), QString("Descrizione"));
-    QCOMPARE(view.columnWidth(2), 67);
+    QVERIFY(view.columnWidth(2) >=
+            view.header()->fontMetrics().horizontalAdvance(QStringLiteral("Descrizione")));
     QCOMPARE(view.selectedValues({QStringLiteral("Codice")}), QStringList({""}));
+}
+
+void TestGrid::emptyRequestListsShowTheirTitles_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("widest");
+    QTest::newRow("to answer") << int(RequestState::ToAnswer) << "Soggetto Operazione";
+    QTest::newRow("answered") << int(RequestState::Answered) << "Data Risposta";
+    QTest::newRow("closed") << int(RequestState::Closed) << "Indirizzo Email";
+}
+
+// A list without rows shows the titles the user knows, each one readable, and
+// keeps the codes of the requesting body out of sight as a full list does.
+void TestGrid::emptyRequestListsShowTheirTitles()
+{
+    QFETCH(int, state);
+    QFETCH(QString, widest);
+    test::TestHome home;
+    QVERIFY(home.install());
+    auto db = home.open();
+    SessionState session;
+    session.current = RequestState(state);
+    const auto statement = RequestListQuery::build(db->dialect(), session);
+    GridView view;
+    view.setShowsIcons(true);
+    QVERIFY(!view.fill(*db, statement.sql, statement.params));
+    QCOMPARE(view.grid()->rowCount(), 0);
+    for (const char* hidden : {"CSRCF", "CSR", "CSRD"})
+        QVERIFY2(view.isColumnHidden(view.grid()->columnOf(QString::fromLatin1(hidden))), hidden);
+    const QFontMetrics metrics(view.header()->font());
+    for (int c = 1; c < view.grid()->columnCount(); ++c) {
+        const QString title = view.grid()->title(c);
+        if (!view.isColumnHidden(c))
+            QVERIFY2(view.columnWidth(c) >= metrics.horizontalAdvance(title), qPrintable(title));
+    }
+    QVERIFY(!view.isColumnHidden(view.grid()->columnOf(widest)));
 }
 
 void TestGrid::findAndSelect()

@@ -78,6 +78,9 @@ class TestRequestRegister : public QObject
     void operatorNeedsCodeAndName();
     void deletionStopsAtNo();
     void detailsOfTheSelectedRequest();
+    void requestDatesAreShownAsDates_data();
+    void requestDatesAreShownAsDates();
+    void lockedFieldsLookLockedAndTakeNoFocus();
     void savingOtherInformation();
     void invalidReceiptDateIsReported_data();
     void invalidReceiptDateIsReported();
@@ -161,8 +164,9 @@ void TestRequestRegister::enterShowsTheListOfRequestsToAnswer()
              QString("INDAGINI a cui si deve ancora rispondere -ultime 200"));
     QCOMPARE(column(QStringLiteral("Soggetto Operazione")), QStringList({"ALFA SPA", "BIANCHI", "VERDI"}));
     QCOMPARE(main()->currentRequest(), QString("01234567890-B"));
-    QVERIFY(!child<QPushButton>("CSR")->isEnabled());
-    QVERIFY(child<QPushButton>("CGE")->isEnabled());
+    // The current list's button is pressed, not disabled.
+    QVERIFY(child<QPushButton>("CSR")->isChecked() && child<QPushButton>("CSR")->isEnabled());
+    QVERIFY(!child<QPushButton>("CGE")->isChecked());
     m_frame->grab().save(QDir::temp().filePath(QStringLiteral("vespo_list_to_answer.png")));
 }
 
@@ -174,7 +178,8 @@ void TestRequestRegister::switchingLists()
              QString("INDAGINI a cui si è risposto (in attesa di diagnostico) -ultime 200"));
     QCOMPARE(column(QStringLiteral("Codice")), QStringList({"01234567890-E", "01234567890-D"}));
     QCOMPARE(column(QStringLiteral("Data Risposta")), QStringList({"12/03/2021 (Negativa)", "10/02/2021"}));
-    QVERIFY(!child<QPushButton>("CGE")->isEnabled());
+    QVERIFY(child<QPushButton>("CGE")->isChecked());
+    QVERIFY(!child<QPushButton>("CSR")->isChecked());
 
     QTest::mouseClick(child<QPushButton>("CDIA"), Qt::LeftButton);
     QCOMPARE(child<QPushButton>("Command2")->text(),
@@ -341,6 +346,61 @@ void TestRequestRegister::detailsOfTheSelectedRequest()
     for (int t = 0; t < tabs->count(); ++t) {
         tabs->setCurrentIndex(t);
         m_frame->grab().save(QDir::temp().filePath(QStringLiteral("vespo_details_%1.png").arg(t)));
+    }
+}
+
+void TestRequestRegister::requestDatesAreShownAsDates_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("day") << "01012024"
+                         << "01/01/2024";
+    QTest::newRow("month") << "122024"
+                           << "12/2024";
+    QTest::newRow("other") << "2024"
+                           << "2024";
+}
+
+// The investigated period and the requested transactions' dates read as dates.
+void TestRequestRegister::requestDatesAreShownAsDates()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QVERIFY(!m_startup->database()->exec(
+        QStringLiteral("UPDATE A_DATIGENERALI SET DATA_INIZIO=?, DATA_FINE=? WHERE CODICE_UNIVOCO=?"),
+        {stored, stored, QStringLiteral("01234567890-B")}));
+    QVERIFY(!m_startup->database()->exec(
+        QStringLiteral("UPDATE A_OPERAZIONI SET DATA_REGISTRAZIONE=?, DATA_VALUTA=? WHERE CODICE_UNIVOCO=?"),
+        {stored, stored, QStringLiteral("01234567890-B")}));
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    QCOMPARE(main()->currentRequest(), QString("01234567890-B"));
+    QCOMPARE(child<QLineEdit>("ADG12")->text(), shown);
+    QCOMPARE(child<QLineEdit>("ADG13")->text(), shown);
+    const GridModel* transactions = child<GridView>("LVrico")->grid();
+    for (const char* title : {"Registrazione", "Valuta"})
+        QCOMPARE(transactions->text(0, transactions->columnOf(QString::fromLatin1(title))), shown);
+}
+
+void TestRequestRegister::lockedFieldsLookLockedAndTakeNoFocus()
+{
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    for (const char* name :
+         {"ADG1", "ADG4", "ADG12", "ADS1", "ADS7", "ADO1", "ADO2", "ADG14D", "ADGMOTIVI"}) {
+        auto* field = child<QWidget>(name);
+        QVERIFY2(field, name);
+        QCOMPARE(field->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(field->palette().color(QPalette::Base), field->palette().color(QPalette::Window));
+    }
+    for (const char* name : {"ADG2", "ADG18", "ADGDTRIC"}) {
+        QVERIFY2(child<QWidget>(name)->focusPolicy() & Qt::TabFocus, name);
+        QVERIFY2(!child<QLineEdit>(name)->isReadOnly(), name);
+    }
+    // Date fields are as wide as a date, not as the form.
+    const int dateText =
+        child<QLineEdit>("ADG4")->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000"));
+    for (const char* name : {"ADG4", "ADG8", "ADG12", "ADG13", "ADS7", "ADO2", "ADO3", "ADGDTRIC"}) {
+        const int width = child<QLineEdit>(name)->width();
+        QVERIFY2(width > dateText && width < 2 * dateText, name);
     }
 }
 

@@ -5,11 +5,15 @@
 
 #include "FMDI.h"
 #include "FMain.h"
+#include "FRicAllegati.h"
 #include "GridView.h"
 #include "ScriptedDialogs.h"
 #include "Startup.h"
 #include "TestHome.h"
 #include "Validator.h"
+#include "WindowPlacement.h"
+#include <QPushButton>
+#include <QSplitter>
 
 using namespace vespo;
 
@@ -25,6 +29,10 @@ class TestFrame : public QObject
     void validatorLauncherStarts();
     void refreshOfNegativeAnswers();
     void helpOpensAtItsTopics();
+    void firstStartFitsTheScreen_data();
+    void firstStartFitsTheScreen();
+    void placeAndSplittersAreRemembered();
+    void firstStartDialogIsCentredOnTheFrame();
 
   private:
     QAction* action(const char* name) { return m_frame->findChild<QAction*>(QString::fromLatin1(name)); }
@@ -98,7 +106,8 @@ void TestFrame::validatorNotInstalled()
     QCOMPARE(m_dialogs.last().title, QString(" Validatore Agenzia Delle Entrate"));
     QVERIFY(m_dialogs.last().text.startsWith(
         QString(21, QLatin1Char(' ')) +
-        QStringLiteral("Il Validatore dell'Agenzia delle entrate non risulta installato in C: \r \r")));
+        QStringLiteral("Il Validatore dell'Agenzia delle entrate non risulta installato in ") +
+        QDir::toNativeSeparators(m_home->file(QStringLiteral("validatore_XML"))) + QStringLiteral(" \r \r")));
 }
 
 void TestFrame::validatorLauncherStarts()
@@ -136,6 +145,67 @@ void TestFrame::helpOpensAtItsTopics()
     QVERIFY(browser->toPlainText().contains(QLatin1String("Normativa")));
     action("MNU_HLP1")->trigger();
     QVERIFY(browser->source().toString().endsWith(QLatin1String("index.html")));
+}
+
+void TestFrame::firstStartFitsTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::newRow("1366x768 with a panel") << QRect(0, 0, 1366, 740);
+    QTest::newRow("1920x1080 at 1.5") << QRect(0, 0, 1280, 720);
+    QTest::newRow("1024x768") << QRect(0, 0, 1024, 768);
+    QTest::newRow("wide") << QRect(0, 0, 2560, 1400);
+}
+
+// The whole window, its title bar included, stands inside the screen at the first
+// start, and the frame's content can shrink that far ("Selezione Operatore" in view).
+void TestFrame::firstStartFitsTheScreen()
+{
+    QFETCH(QRect, available);
+    const QRect geometry = WindowPlacement::firstStart(available);
+    QVERIFY(available.contains(geometry.adjusted(-8, -32, 8, 8)));
+    QVERIFY(geometry.width() >= qMin(1000, available.width() - 16));
+    const QSize least = m_frame->minimumSizeHint().expandedTo(m_frame->minimumSize());
+    QVERIFY2(least.width() <= geometry.width() && least.height() <= geometry.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    m_frame->setGeometry(geometry);
+    QTest::mouseClick(m_frame->workspace()->findChild<QPushButton*>(QStringLiteral("Cmd_VAI")),
+                      Qt::LeftButton);
+    auto* select = m_frame->findChild<QPushButton*>(QStringLiteral("SELCF"));
+    const QRect shown(select->mapTo(m_frame.get(), QPoint()), select->size());
+    QVERIFY(m_frame->rect().contains(shown));
+}
+
+void TestFrame::placeAndSplittersAreRemembered()
+{
+    const QRect place(60, 50, 1000, 700);
+    m_frame->setGeometry(place);
+    auto* split = m_frame->findChild<QSplitter*>(QStringLiteral("DivisoreElenco"));
+    QVERIFY(split);
+    m_frame->workspace()->setSideBySide(true);
+    split->setSizes({300, 600});
+    const QList<int> sizes = split->sizes();
+    m_frame->close();
+    m_frame.reset();
+    QVERIFY(QFileInfo::exists(WindowPlacement(m_home->path()).path()));
+    m_frame = std::make_unique<FMDI>(m_startup->settings(), *m_startup->database(), m_dialogs);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    QCOMPARE(m_frame->geometry(), place);
+    split = m_frame->findChild<QSplitter*>(QStringLiteral("DivisoreElenco"));
+    QCOMPARE(split->orientation(), Qt::Horizontal);
+    QCOMPARE(split->sizes(), sizes);
+}
+
+void TestFrame::firstStartDialogIsCentredOnTheFrame()
+{
+    m_frame->setGeometry(200, 150, 1000, 700);
+    FRicAllegati policy(m_startup->settings(), *m_startup->database(), m_dialogs, m_frame.get());
+    policy.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&policy));
+    const QPoint offset = policy.frameGeometry().center() - m_frame->frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    policy.reject();
 }
 
 QTEST_MAIN(TestFrame)

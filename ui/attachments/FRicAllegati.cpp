@@ -152,4 +152,15 @@ void FRicAllegati::done(int result)
     QDialog::done(result);
 }
 
+void FRicAllegati::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Opened at the first start, while the frame window is still being placed: centred on it.
+    if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        QRect place = frameGeometry();
+        place.moveCenter(owner->frameGeometry().center());
+        move(place.topLeft());
+    }
+}
+
 } // namespace vespo

@@ -23,6 +23,9 @@ class FRicAllegati : public QDialog
     void confirm();
     void done(int result) override;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     AttachmentPolicy chosen() const;
 

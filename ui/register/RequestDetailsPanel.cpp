@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include "CalendarButton.h"
@@ -96,6 +98,46 @@ class AddressCombo : public QComboBox
     std::function<void()> m_beforeOpening;
 };
 
+// A date of the request as the user reads it: ddmmyyyy as dd/mm/yyyy, mmyyyy as mm/yyyy;
+// anything else as it is stored.
+QString shownDate(const QString& stored)
+{
+    const QString text = stored.trimmed();
+    for (const QChar c : text)
+        if (!c.isDigit())
+            return stored;
+    if (text.size() == 8)
+        return RequestDetails::slashed(text);
+    if (text.size() == 6)
+        return text.left(2) + QLatin1Char('/') + text.mid(2);
+    return stored;
+}
+
+// A field the user cannot change looks so and is skipped by Tab.
+void lock(QWidget* field)
+{
+    field->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    field->setPalette(palette);
+}
+
+// Wide enough for "dd/mm/yyyy" and no wider.
+void dateWidth(QLineEdit* field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    const QSize text(field->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")),
+                     field->fontMetrics().height());
+    field->setFixedWidth(field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
+}
+
+// Room for the titles and six rows of a list inside a tab.
+int listHeight(const QWidget* list)
+{
+    return list->fontMetrics().height() * 8 + 12;
+}
+
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -141,6 +183,8 @@ QLineEdit* RequestDetailsPanel::field(Field f, QWidget* parent, bool readOnly)
 {
     auto* edit = m_fields.bind(f, new QLineEdit(parent));
     edit->setReadOnly(readOnly);
+    if (readOnly)
+        lock(edit);
     return edit;
 }
 
@@ -160,8 +204,15 @@ QWidget* RequestDetailsPanel::buildGeneralTab()
     const auto line = [&](const QString& label, std::initializer_list<Field> fields, bool editable = false) {
         grid->addWidget(caption(label, tab), row, 0);
         int column = 1;
-        for (Field f : fields)
-            grid->addWidget(field(f, tab, !editable), row, column++, 1, fields.size() == 1 ? 3 : 1);
+        for (Field f : fields) {
+            QLineEdit* edit = field(f, tab, !editable);
+            const bool date = f == Field::RequestDate || f == Field::AuthorisationDate ||
+                              f == Field::InvestigationStart || f == Field::InvestigationEnd;
+            if (date)
+                dateWidth(edit);
+            grid->addWidget(edit, row, column++, 1, fields.size() == 1 ? 3 : 1,
+                            date ? Qt::AlignLeft : Qt::Alignment());
+        }
         ++row;
     };
     line(QStringLiteral("Codice Univoco"), {Field::RequestCode});
@@ -203,6 +254,7 @@ QWidget* RequestDetailsPanel::buildSubjectsTab()
     m_subjects = new GridView(tab);
     m_subjects->setObjectName(QStringLiteral("LVrics"));
     connect(m_subjects, &GridView::rowActivated, this, &RequestDetailsPanel::showSubject);
+    m_subjects->setMinimumHeight(listHeight(m_subjects));
     layout->addWidget(m_subjects, 1);
 
     auto* pages = new QTabWidget(tab);
@@ -229,6 +281,9 @@ QWidget* RequestDetailsPanel::buildSubjectsTab()
             auto* edit = new QLineEdit(w);
             edit->setObjectName(QStringLiteral("ADS%1").arg(m_subjectFields.size() + 1));
             edit->setReadOnly(true);
+            lock(edit);
+            if (text == QLatin1String("Data di Nascita"))
+                dateWidth(edit);
             m_subjectFields << edit;
             form->addRow(text, edit);
         }
@@ -249,6 +304,7 @@ QWidget* RequestDetailsPanel::buildTransactionsTab()
     m_transactions = new GridView(tab);
     m_transactions->setObjectName(QStringLiteral("LVrico"));
     connect(m_transactions, &GridView::rowActivated, this, &RequestDetailsPanel::showTransaction);
+    m_transactions->setMinimumHeight(listHeight(m_transactions));
     layout->addWidget(m_transactions, 1);
     auto* grid = new QGridLayout;
     int row = 0;
@@ -267,12 +323,16 @@ QWidget* RequestDetailsPanel::buildTransactionsTab()
         auto* edit = new QLineEdit(tab);
         edit->setObjectName(QStringLiteral("ADO%1").arg(i + 1));
         edit->setReadOnly(true);
+        lock(edit);
+        const bool date = columns[i].name.startsWith(QLatin1String("DATA_"));
+        if (date)
+            dateWidth(edit);
         m_transactionFields << edit;
         if (columns[i].name == QLatin1String("CODICE_INDAGINE")) {
             grid->addWidget(edit, row, 1);
             grid->addWidget(field(Field::TransactionKindText, tab), row, 2);
         } else {
-            grid->addWidget(edit, row, 1, 1, 2);
+            grid->addWidget(edit, row, 1, 1, 2, date ? Qt::AlignLeft : Qt::Alignment());
         }
         if (columns[i].name == QLatin1String("CODICE_EXTRACONTO"))
             edit->setToolTip(QStringLiteral("1=Si"));
@@ -290,7 +350,7 @@ QWidget* RequestDetailsPanel::buildOtherTab()
     auto* form = new QFormLayout(tab);
     auto* received = field(Field::Received, tab, false);
     received->setToolTip(QStringLiteral("Premere DOPPIO CLICK per impostare la data di OGGI"));
-    received->setMaximumWidth(120);
+    dateWidth(received);
     auto* calendar =
         new CalendarButton(12, received, CalendarButton::calendar([] { return QDate::currentDate(); }), tab);
     // A double click on this field puts today's date instead of opening the calendar.
@@ -309,6 +369,7 @@ QWidget* RequestDetailsPanel::buildOtherTab()
     form->addRow(QStringLiteral("Responsabile "), field(Field::PersonInCharge, tab, false));
     m_reasons = m_fields.bind(Field::Reasons, new QPlainTextEdit(tab));
     m_reasons->setReadOnly(true);
+    lock(m_reasons);
     // Tab moves on to the next field; Ctrl+Tab writes a tab into the notes.
     m_reasons->setTabChangesFocus(true);
     form->addRow(
@@ -388,6 +449,8 @@ void RequestDetailsPanel::load(const QString& code)
         setText(target, f(column));
     setText(Field::RequestDate, RequestDetails::slashed(f("DATA_RICHIESTA")));
     setText(Field::AuthorisationDate, RequestDetails::slashed(f("DATA_AUTORIZZAZIONE")));
+    setText(Field::InvestigationStart, shownDate(f("DATA_INIZIO")));
+    setText(Field::InvestigationEnd, shownDate(f("DATA_FINE")));
     setText(Field::RequestTypeText, RequestDetails::requestTypeText(f("TIPO_RICHIESTA")));
     setText(Field::AuthorityText, RequestDetails::authorityText(f("CODICE_ORGANO_PROCEDENTE")));
     setText(Field::Received, g.receivedText);
@@ -398,6 +461,9 @@ void RequestDetailsPanel::load(const QString& code)
     m_subjects->fill(m_db, RequestDetails::subjectsQuery(), {code});
     showSubject();
     m_transactions->fill(m_db, RequestDetails::transactionsQuery(), {code});
+    for (const char* title : {"Registrazione", "Valuta"})
+        m_transactions->grid()->reformatColumn(m_transactions->grid()->columnOf(QString::fromLatin1(title)),
+                                               shownDate);
     showTransaction();
     m_loaded = true;
     m_filling = false;

@@ -3,10 +3,12 @@
 #include <exception>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -21,6 +23,7 @@
 #include "RequestDetailsPanel.h"
 #include "RequestLoading.h"
 #include "Validator.h"
+#include "WindowPlacement.h"
 
 namespace vespo {
 
@@ -85,7 +88,23 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
     connect(m_main, &FMain::requestMenuRequested, this, [this](const QPoint& at) { m_popup->popup(at); });
     connect(m_main, &FMain::statusMessage, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
-    resize(1180, 780);
+    // Size, place and splitters as the user left them; at the first start fitted to the screen.
+    // A wide screen puts the list beside the detail tabs, which then need no scrolling.
+    if (const QScreen* screen = this->screen())
+        m_main->setSideBySide(screen->availableGeometry().width() >= 1600);
+    WindowPlacement(m_settings.home).restore(this);
+}
+
+FMDI::~FMDI()
+{
+    // "Esci" ends the program without closing the window: the placement is kept here too.
+    WindowPlacement(m_settings.home).save(this);
+}
+
+void FMDI::closeEvent(QCloseEvent* event)
+{
+    WindowPlacement(m_settings.home).save(this);
+    QMainWindow::closeEvent(event);
 }
 
 void FMDI::setCommand(const QString& entryName, std::function<void()> command)
@@ -247,7 +266,7 @@ void FMDI::launchValidator()
 {
     const Validator validator(m_settings.home, m_settings.configPath);
     if (!validator.installed()) {
-        m_dialogs.message(Validator::notInstalledMessage(), Validator::notInstalledTitle(), Icon::None);
+        m_dialogs.message(validator.notInstalledMessage(), Validator::notInstalledTitle(), Icon::None);
         return;
     }
     // A launcher that can be run is started; any other file opens with its program.

@@ -26,6 +26,7 @@ class FMDI : public QMainWindow
     Q_OBJECT
   public:
     FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~FMDI() override;
 
     FMain* workspace() const { return m_main; }
     QMenu* popupMenu() const { return m_popup; }
@@ -38,6 +39,9 @@ class FMDI : public QMainWindow
     void showHelpContents();
     void launchValidator();
     void refreshNegativeAnswers();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     QAction* entry(QMenu* menu, const char* name, const QString& caption, const char* picture,

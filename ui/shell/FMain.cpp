@@ -63,6 +63,7 @@ FMain::FMain(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* par
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("DivisoreAlbero"));
     outer->addWidget(splitter, 1);
 
     m_errors = new ErrorBar(m_dialogs, this);
@@ -83,7 +84,8 @@ FMain::FMain(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* par
     panels->addWidget(m_response);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({230, 800});
+    splitter->setCollapsible(0, false);
+    splitter->setSizes({230, 1000});
 
     // Workspace load: the welcome panel shows, the list of requests to answer is built.
     m_requests->hide();
@@ -181,8 +183,19 @@ QWidget* FMain::buildLeftSide()
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(buttons[i].second, states);
         b->setObjectName(QString::fromLatin1(buttons[i].first));
+        // The current list's button stays pressed, not greyed out, and its bold caption fits.
+        b->setCheckable(true);
+        QFont bold = b->font();
+        bold.setBold(true);
+        b->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(b->text()) + 24);
         const auto state = RequestState(i);
-        connect(b, &QPushButton::clicked, this, [this, state] { showList(state); });
+        connect(b, &QPushButton::clicked, this, [this, state] {
+            if (state == m_session.current) {
+                updateStateButtons(); // the current list's button does nothing
+                return;
+            }
+            showList(state);
+        });
         statesLayout->addWidget(b);
         m_stateButtons[i] = b;
     }
@@ -223,6 +236,8 @@ QWidget* FMain::buildRequestPanel()
     layout->addWidget(m_title);
 
     auto* split = new QSplitter(Qt::Vertical, panel);
+    split->setObjectName(QStringLiteral("DivisoreElenco"));
+    m_listSplit = split;
     m_list = new GridView(split);
     m_list->setObjectName(QStringLiteral("LVric"));
     m_list->setShowsIcons(true);
@@ -238,7 +253,9 @@ QWidget* FMain::buildRequestPanel()
     split->addWidget(m_details);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
-    split->setSizes({300, 420});
+    split->setSizes({220, 500});
+    split->setCollapsible(0, false);
+    split->setCollapsible(1, false);
     layout->addWidget(split, 1);
     return panel;
 }
@@ -296,8 +313,20 @@ void FMain::showList(RequestState state)
 
 void FMain::updateStateButtons()
 {
-    for (int i = 0; i < 3; ++i)
-        m_stateButtons[i]->setEnabled(RequestState(i) != m_session.current);
+    for (int i = 0; i < 3; ++i) {
+        QPushButton* b = m_stateButtons[i];
+        const bool current = RequestState(i) == m_session.current;
+        b->setChecked(current);
+        QFont font = b->font();
+        font.setBold(current);
+        b->setFont(font);
+    }
+}
+
+void FMain::setSideBySide(bool sideBySide)
+{
+    m_listSplit->setOrientation(sideBySide ? Qt::Horizontal : Qt::Vertical);
+    m_listSplit->setSizes(sideBySide ? QList<int>{680, 820} : QList<int>{220, 500});
 }
 
 void FMain::rebuildList()

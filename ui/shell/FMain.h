@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -42,9 +43,11 @@ class FMain : public QWidget
     void enter();                             // "Entra"
     void showList(vespo::RequestState state); // CSR_r, CGE_R, Cdia_r
     void rebuildList();                       // Crea_Richieste
-    void toggleRowLimit();                    // "El. Completo"
-    void deleteSelected();                    // ELIMINA_RICHIESTA
-    void selectOperator();                    // SELCF: the operators table
+    // List and detail tabs side by side (a wide screen) or one above the other.
+    void setSideBySide(bool sideBySide);
+    void toggleRowLimit(); // "El. Completo"
+    void deleteSelected(); // ELIMINA_RICHIESTA
+    void selectOperator(); // SELCF: the operators table
 
   Q_SIGNALS:
     // Right mouse button on the request list: the frame shows its popup menu.
@@ -77,6 +80,7 @@ class FMain : public QWidget
     QWidget* m_response = nullptr;
     QTreeWidget* m_tree = nullptr;
     QPushButton* m_stateButtons[3] = {};
+    QSplitter* m_listSplit = nullptr;
     QGroupBox* m_operatorFrame = nullptr;
     QLabel* m_operatorCode = nullptr;
     QLabel* m_operatorName = nullptr;

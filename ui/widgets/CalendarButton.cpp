@@ -17,7 +17,12 @@ QString CalendarButton::fieldName(int index)
 
 CalendarButton::DatePicker CalendarButton::calendar(std::function<QDate()> today)
 {
-    return [today = std::move(today)](QWidget* parent) { return FCale::pick(today(), parent); };
+    // Opened from a button, the picker shows the month of the date its field holds.
+    return [today = std::move(today)](QWidget* parent) {
+        const auto* button = qobject_cast<const CalendarButton*>(parent);
+        const QDate shown = button ? button->fieldDate() : QDate();
+        return FCale::pick(today(), parent ? parent->window() : nullptr, shown);
+    };
 }
 
 CalendarButton::CalendarButton(int index, QLineEdit* field, DatePicker picker, QWidget* parent)
@@ -36,11 +41,22 @@ void CalendarButton::open()
 {
     if (!m_picker)
         return;
-    const QString picked = m_picker(window());
+    const QString picked = m_picker(this);
     if (picked.isEmpty() || !m_field)
         return;
     m_field->setText(picked);
     m_field->setFocus(Qt::OtherFocusReason);
+}
+
+QDate CalendarButton::fieldDate() const
+{
+    if (!m_field)
+        return {};
+    const QString text = m_field->text().trimmed();
+    for (const QString& format : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("ddMMyyyy")})
+        if (const QDate date = QDate::fromString(text, format); date.isValid())
+            return date;
+    return {};
 }
 
 bool CalendarButton::eventFilter(QObject* watched, QEvent* event)

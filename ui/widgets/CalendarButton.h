@@ -17,6 +17,7 @@ class CalendarButton : public QToolButton
     Q_OBJECT
   public:
     // Shows a date picker and returns the picked "dd/mm/yyyy", empty when cancelled.
+    // The parent is the button that opens it.
     using DatePicker = std::function<QString(QWidget* parent)>;
 
     static constexpr int count = 14;
@@ -30,6 +31,8 @@ class CalendarButton : public QToolButton
 
     int index() const { return m_index; }
     QLineEdit* field() const { return m_field; }
+    // The date the field holds ("dd/mm/yyyy" or "ddmmyyyy"); invalid when it holds none.
+    QDate fieldDate() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

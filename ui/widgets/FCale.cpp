@@ -33,7 +33,7 @@ QString FCale::monthName(int month)
     return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
 }
 
-FCale::FCale(const QDate& today, QWidget* parent) : QDialog(parent), m_today(today)
+FCale::FCale(const QDate& today, QWidget* parent, const QDate& shown) : QDialog(parent), m_today(today)
 {
     setObjectName(QStringLiteral("FCale"));
     setWindowTitle(QStringLiteral("Seleziona una data"));
@@ -127,8 +127,9 @@ FCale::FCale(const QDate& today, QWidget* parent) : QDialog(parent), m_today(tod
     connect(m_yearBar, &QScrollBar::valueChanged, this, &FCale::onYearChanged);
 
     m_initialising = true;
-    m_rememberedDay = m_today.day();
-    setMonthAndYear(m_today.month(), m_today.year());
+    const QDate opening = shown.isValid() ? shown : m_today;
+    m_rememberedDay = opening.day();
+    setMonthAndYear(opening.month(), opening.year());
     m_initialising = false;
     drawGrid();
 
@@ -330,9 +331,9 @@ void FCale::keyPressEvent(QKeyEvent* event)
     }
 }
 
-QString FCale::pick(const QDate& today, QWidget* parent)
+QString FCale::pick(const QDate& today, QWidget* parent, const QDate& shown)
 {
-    FCale picker(today, parent);
+    FCale picker(today, parent, shown);
     picker.exec();
     return picker.pickedDate();
 }

@@ -23,11 +23,12 @@ class FCale : public QDialog
     static constexpr int lastYear = 2500;
     static constexpr int cellCount = 37;
 
-    // today: the day the picker opens on (its month, and the day it frames).
-    explicit FCale(const QDate& today, QWidget* parent = nullptr);
+    // today: the day the picker opens on (its month, and the day it frames);
+    // shown, when valid, the date of the field the picker was opened for, which it opens on instead.
+    explicit FCale(const QDate& today, QWidget* parent = nullptr, const QDate& shown = {});
 
     // Shows the picker modally and returns the picked date, empty when cancelled.
-    static QString pick(const QDate& today, QWidget* parent = nullptr);
+    static QString pick(const QDate& today, QWidget* parent = nullptr, const QDate& shown = {});
 
     QString pickedDate() const { return m_picked; }
     int displayedYear() const;

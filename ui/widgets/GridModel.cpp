@@ -92,6 +92,17 @@ QString GridModel::text(int row, int column) const
     return m_rows[row].value(column);
 }
 
+void GridModel::reformatColumn(int column, const std::function<QString(const QString&)>& format)
+{
+    if (column < 0 || column >= m_titles.size())
+        return;
+    for (QStringList& row : m_rows)
+        if (column < row.size())
+            row[column] = format(row[column]);
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column));
+}
+
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QStringList>
@@ -42,6 +44,9 @@ class GridModel : public QAbstractTableModel
     Kind kind(int column) const { return m_kinds.value(column, Kind::Text); }
     bool isHiddenCompanion(int column) const { return m_companionOf.value(column, -1) >= 0; }
     bool hadRows() const { return m_hadRows; }
+
+    // Rewrites the texts of one column for showing (dates stored as ddmmyyyy, say).
+    void reformatColumn(int column, const std::function<QString(const QString&)>& format);
 
     void setIcon(int row, const QString& key);
     QString icon(int row) const { return m_icons.value(row); }

@@ -10,8 +10,7 @@ namespace vespo {
 
 namespace {
 
-constexpr int markWidth = 20;  // 300 twips: margin and the icon column
-constexpr int emptyWidth = 67; // 1000 twips: titles of a list without rows
+constexpr int markWidth = 20; // 300 twips: margin and the icon column
 constexpr int sampledRows = 10;
 
 QIcon letterIcon(const QString& text, const QColor& colour)
@@ -79,10 +78,8 @@ std::optional<DbError> GridView::fill(const Database& db, const QString& sql, co
     if (fixedWidths) {
         setColumnWidth(0, 147);
         setColumnWidth(1, 40);
-    } else if (!m_model->hadRows()) {
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            setColumnWidth(c, emptyWidth);
     } else {
+        // Without rows the titles alone set the widths; hidden columns stay hidden.
         sizeColumns();
     }
     if (m_model->rowCount() > 0)
@@ -109,7 +106,8 @@ void GridView::sizeColumns()
             setColumnWidth(0, markWidth + 8);
             continue;
         }
-        int widest = metrics.horizontalAdvance(title) + 24; // room for the sort mark
+        const QFontMetrics titleMetrics(header()->font());
+        int widest = titleMetrics.horizontalAdvance(title) + 24; // room for the sort mark
         for (int r = 0; r < rows; ++r)
             widest = qMax(widest, metrics.horizontalAdvance(m_model->text(r, c)));
         setColumnHidden(c, false);
