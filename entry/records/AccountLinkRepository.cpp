@@ -57,12 +57,8 @@ std::optional<DbError> AccountLinkRepository::remove(const AccountKey& account, 
 
 Fetched<int> AccountLinkRepository::nextNumber(const AccountKey& account) const
 {
-    AccountLink row;
-    row.request = account.subject.request;
-    row.fiscalCode = account.subject.fiscalCode;
-    row.vatNumber = account.subject.vatNumber;
-    row.account = account.number;
-    return m_rows.nextNumber(ProgressiveNumber::links(), records::valuesOf(row));
+    return m_rows.nextNumber(ProgressiveNumber::links(),
+                             records::valuesOf(records::rowOfAccount<AccountLink>(account)));
 }
 
 ProgressiveNumber::Result AccountLinkRepository::add(const AccountLink& link)

@@ -44,12 +44,8 @@ std::optional<DbError> AccountTransactionRepository::remove(const QString& reque
 
 Fetched<int> AccountTransactionRepository::nextNumber(const AccountKey& account) const
 {
-    AccountTransaction row;
-    row.request = account.subject.request;
-    row.fiscalCode = account.subject.fiscalCode;
-    row.vatNumber = account.subject.vatNumber;
-    row.account = account.number;
-    return m_rows.nextNumber(ProgressiveNumber::transactions(), records::valuesOf(row));
+    return m_rows.nextNumber(ProgressiveNumber::transactions(),
+                             records::valuesOf(records::rowOfAccount<AccountTransaction>(account)));
 }
 
 ProgressiveNumber::Result AccountTransactionRepository::add(const AccountTransaction& transaction)

@@ -59,6 +59,18 @@ template <typename Record> Fetched<QList<Record>> recordsOf(const Fetched<QList<
     return result;
 }
 
+// An empty row of a table numbered per account, holding the account's key: what
+// the numbering reads to find the group of the next number.
+template <typename Record, typename Key> Record rowOfAccount(const Key& account)
+{
+    Record row;
+    row.request = account.subject.request;
+    row.fiscalCode = account.subject.fiscalCode;
+    row.vatNumber = account.subject.vatNumber;
+    row.account = account.number;
+    return row;
+}
+
 // The first row, if any.
 template <typename Record> Fetched<std::optional<Record>> firstOf(const Fetched<QList<QVariantList>>& rows)
 {
