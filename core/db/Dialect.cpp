@@ -25,11 +25,32 @@ bool isText(const Column& column)
 
 } // namespace
 
+QString Dialect::indexName(const QString& table, const QStringList& columns)
+{
+    return QStringLiteral("IX_") + table + QLatin1Char('_') + columns.join(QLatin1Char('_'));
+}
+
 QString Dialect::createIndex(const QString& table, const QStringList& columns) const
 {
-    const QString name = QStringLiteral("IX_") + table + QLatin1Char('_') + columns.join(QLatin1Char('_'));
-    return QStringLiteral("CREATE INDEX ") + name + QStringLiteral(" ON ") + table + QStringLiteral(" (") +
-           columns.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return QStringLiteral("CREATE INDEX ") + indexName(table, columns) + QStringLiteral(" ON ") + table +
+           QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+QString SqliteDialect::indexQuery() const
+{
+    return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=? COLLATE NOCASE "
+                          "AND tbl_name=? COLLATE NOCASE");
+}
+
+QString SqlServerDialect::indexQuery() const
+{
+    return QStringLiteral("SELECT 1 FROM sys.indexes WHERE name=? AND object_id=OBJECT_ID(?)");
+}
+
+QString PostgresDialect::indexQuery() const
+{
+    return QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname=current_schema() AND indexname=lower(?) "
+                          "AND tablename=lower(?)");
 }
 
 QString Dialect::createTable(const QString& table, const QList<Column>& columns) const

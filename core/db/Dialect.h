@@ -37,6 +37,11 @@ class Dialect
     // Empty when the engine cannot change a column's type in place (the step is then a no-op).
     virtual std::optional<QString> alterColumnType(const QString& table, const Column& column) const = 0;
     virtual QString createIndex(const QString& table, const QStringList& columns) const;
+    // The name createIndex gives the index of these columns.
+    static QString indexName(const QString& table, const QStringList& columns);
+    // "SELECT 1" when the index named by the first parameter exists on the table named
+    // by the second, in the connection's own schema.
+    virtual QString indexQuery() const = 0;
 
     // Statements that prepare a database for the tables of this dialect; each may
     // run again on a prepared database and then changes nothing.
@@ -96,6 +101,7 @@ class SqliteDialect : public Dialect
     QVariant dateParameter(const QDateTime& value) const override;
     QString beginWriting() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     bool transactionalDdl() const override { return true; }
+    QString indexQuery() const override;
 };
 
 // The data definition the server databases of earlier versions were created with.
@@ -116,6 +122,7 @@ class SqlServerDialect : public Dialect
     QString sessionUnlock() const override;
     QString selectForShare(const QString& table, const QString& where) const override;
     bool transactionalDdl() const override { return true; }
+    QString indexQuery() const override;
 };
 
 class PostgresDialect : public Dialect
@@ -127,6 +134,7 @@ class PostgresDialect : public Dialect
     QStringList setupStatements() const override;
     QString tablesQuery() const override;
     QString columnsQuery() const override;
+    QString indexQuery() const override;
     QString transactionLock() const override;
     QString sessionLock() const override;
     QString sessionUnlock() const override;

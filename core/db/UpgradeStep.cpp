@@ -250,44 +250,18 @@ std::optional<DbError> widenTransactionNumbers(UpgradeStep::Context& c)
     return std::nullopt;
 }
 
-// Whether the index of that name exists, by the engine's own catalog.
-std::optional<bool> listIndexExists(Database& db, const QString& table, const QString& name)
-{
-    QString sql;
-    QVariantList params{name};
-    switch (db.dialect().engine()) {
-    case Engine::Sqlite:
-        sql = QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=? COLLATE NOCASE");
-        break;
-    case Engine::Postgres:
-        sql = QStringLiteral(
-            "SELECT 1 FROM pg_indexes WHERE schemaname=current_schema() AND indexname=lower(?)");
-        break;
-    case Engine::SqlServer:
-        sql = QStringLiteral("SELECT 1 FROM sys.indexes WHERE name=? AND object_id=OBJECT_ID(?)");
-        params << table;
-        break;
-    }
-    Query q = db.query(sql, params);
-    if (!q.ok())
-        return std::nullopt;
-    return q.next();
-}
-
 // The indexes the request lists read through, on a database created before them:
 // only the missing ones are created, so the step may run on every start.
 std::optional<DbError> addListIndexes(UpgradeStep::Context& c)
 {
     for (const QStringList& columns : Schema::listIndexes()) {
-        const QString name =
-            QStringLiteral("IX_") + general + QLatin1Char('_') + columns.join(QLatin1Char('_'));
-        const auto exists = listIndexExists(c.db, general, name);
-        if (!exists) {
+        Query q = c.db.query(c.db.dialect().indexQuery(), {Dialect::indexName(general, columns), general});
+        if (!q.ok()) {
             c.reportStepError(QStringLiteral("indici elenchi"), QString(),
                               QStringLiteral("impossibile leggere gli indici di ") + general);
             return std::nullopt;
         }
-        if (*exists)
+        if (q.next())
             continue;
         if (auto error = c.db.exec(c.db.dialect().createIndex(general, columns))) {
             c.reportStepError(QStringLiteral("indici elenchi"), error->number, error->text);

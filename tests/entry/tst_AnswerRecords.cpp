@@ -52,11 +52,11 @@ void fill(int& member, int, bool, int n)
     member = n;
 }
 
-template <typename Record> Record filled(bool blank, int seed)
+template <typename Record> Record filled(bool blank, int first)
 {
     Record record;
     const Table& table = Schema::table(Record::table());
-    int n = seed;
+    int n = first;
     Record::forEachColumn(record, [&](const QString& column, auto& member) {
         fill(member, table.column(column)->width, blank, n++);
     });
