@@ -443,7 +443,8 @@ void RequestDetailsPanel::load(const QString& code)
     m_filling = true;
     m_loaded = false;
     m_code = code;
-    const RequestDetails::General g = m_details.general(code);
+    m_general = m_details.general(code);
+    const RequestDetails::General& g = m_general;
     const auto f = [&](const char* column) { return g.field(QString::fromLatin1(column)); };
     for (const auto& [target, column] : generalColumns)
         setText(target, f(column));
@@ -468,6 +469,12 @@ void RequestDetailsPanel::load(const QString& code)
     m_loaded = true;
     m_filling = false;
     m_modified = false;
+}
+
+QString RequestDetailsPanel::shownText(Field f) const
+{
+    const QLineEdit* edit = line(f);
+    return edit ? edit->text() : QString();
 }
 
 QString RequestDetailsPanel::summary() const

@@ -69,6 +69,9 @@ class RequestDetailsPanel : public QTabWidget
     bool detailsLoaded() const { return m_loaded; }
     // The summary of the request ("Soggetto/Operazione").
     QString summary() const;
+    // The request row as the last load read it, and a field's text as shown.
+    const RequestDetails::General& general() const { return m_general; }
+    QString shownText(Field f) const;
 
     // "Conferma": checks the receipt date and saves the user's fields; true when saved.
     bool confirm();
@@ -99,6 +102,7 @@ class RequestDetailsPanel : public QTabWidget
     Database& m_db;
     ErrorBar& m_errors;
     RequestDetails m_details;
+    RequestDetails::General m_general;
     QString m_code;
     bool m_loaded = false;
     bool m_filling = false; // load() is writing the fields

@@ -13,6 +13,7 @@
 
 #include "AttachmentIndex.h"
 #include "ErrorBar.h"
+#include "FRIS.h"
 #include "FTabCF.h"
 #include "GridView.h"
 #include "RequestDeletion.h"
@@ -77,8 +78,7 @@ FMain::FMain(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* par
     panels->setContentsMargins(0, 0, 0, 0);
     m_welcome = buildWelcomePanel();
     m_requests = buildRequestPanel();
-    m_response = new QWidget(right);
-    m_response->setObjectName(QStringLiteral("FRIS"));
+    m_response = new FRIS(m_db, m_dialogs, *m_errors, m_settings, right);
     panels->addWidget(m_welcome);
     panels->addWidget(m_requests);
     panels->addWidget(m_response);
@@ -160,9 +160,6 @@ QWidget* FMain::buildLeftSide()
                                  : new QTreeWidgetItem(m_tree);
         item->setText(0, QString::fromLatin1(node.caption));
         item->setData(0, Qt::UserRole, key);
-        // The response workspace comes with the answer screens.
-        if (key.startsWith(QLatin1String("NRIS")))
-            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
         byKey.insert(key, item);
     }
     m_tree->expandAll();
@@ -267,11 +264,25 @@ void FMain::onTreeClicked(QTreeWidgetItem* item)
     const QString caption = item->text(0);
     if (caption == m_lastNodeCaption || !leaveCurrent())
         return;
+    const QString key = item->data(0, Qt::UserRole).toString();
+    // "RISPOSTA" opens tab 0, "NRIS1" to "NRIS6" the tabs 0 to 5.
+    const int responseTab = key == QLatin1String("NRIS")            ? 0
+                            : key.startsWith(QLatin1String("NRIS")) ? key.mid(4).toInt() - 1
+                                                                    : -1;
+    if (responseTab >= 0 && m_current.isEmpty()) {
+        m_dialogs.message(QStringLiteral("Selezionare una richiesta"),
+                          QStringLiteral("Indagine non selezionata"), Icon::Information);
+        return;
+    }
     m_lastNodeCaption = caption;
     m_welcome->hide();
     m_errors->dismiss();
-    const QString key = item->data(0, Qt::UserRole).toString();
-    if (key == QLatin1String("NRIC") || key == QLatin1String("NRICdg"))
+    if (responseTab >= 0) {
+        showResponse(responseTab);
+    } else if (key == QLatin1String("NRIC")) {
+        m_response->clearSubject();
+        showRequestPanel(0);
+    } else if (key == QLatin1String("NRICdg"))
         showRequestPanel(0);
     else if (key == QLatin1String("NRICsog"))
         showRequestPanel(1);
@@ -285,6 +296,35 @@ void FMain::showRequestPanel(int detailTab)
     m_response->hide();
     m_details->setCurrentIndex(detailTab);
     rebuildList();
+}
+
+void FMain::showResponse(int tab)
+{
+    m_requests->hide();
+    m_response->show();
+    m_response->openTab(tab);
+}
+
+void FMain::loadResponseHeader()
+{
+    using Field = RequestDetailsPanel::Field;
+    const RequestDetails::General& g = m_details->general();
+    FRIS::RequestHeader header;
+    header.code = m_current;
+    header.requestDate = m_details->shownText(Field::RequestDate);
+    header.start = m_details->shownText(Field::InvestigationStart);
+    header.end = m_details->shownText(Field::InvestigationEnd);
+    header.personInCharge = m_details->shownText(Field::PersonInCharge);
+    header.responseDate = g.field(QStringLiteral("DATA_RISPOSTA"));
+    if (header.responseDate.isEmpty())
+        header.responseDate = m_settings.startDate;
+    header.responseNumber = g.field(QStringLiteral("NUMERO_PROGRESSIVO"));
+    if (header.responseNumber.isEmpty() || header.responseNumber == QLatin1String("0"))
+        header.responseNumber = QStringLiteral("1");
+    header.type = g.field(QStringLiteral("TIPO_RICHIESTA"));
+    header.noAccounts = g.field(QStringLiteral("ESISTONO_RAPPORTI")) == QLatin1String("0");
+    header.noOffAccount = g.field(QStringLiteral("ESISTONO_OEXTRA")) == QLatin1String("0");
+    m_response->setRequest(header);
 }
 
 void FMain::enter()
@@ -368,13 +408,18 @@ void FMain::rebuildList()
     if (!sortedTitle.isEmpty() && grid->columnOf(sortedTitle) >= 0)
         m_list->sortAgain(grid->columnOf(sortedTitle), sortMark);
     const int kept = m_list->rowWith(QStringLiteral("Codice"), m_current);
-    const int row = kept >= 0 ? kept : (grid->rowCount() > 0 ? 0 : -1);
+    // While the response workspace shows, its request stays current even when it
+    // left the list shown (answered, or filtered out).
+    const bool answering = !m_response->isHidden() && !m_current.isEmpty();
+    const int row = kept >= 0 || answering ? kept : (grid->rowCount() > 0 ? 0 : -1);
     if (row >= 0) {
         m_list->selectionModel()->setCurrentIndex(grid->index(row, 0), QItemSelectionModel::ClearAndSelect |
                                                                            QItemSelectionModel::Rows);
         m_list->verticalScrollBar()->setValue(scrolled);
         m_list->scrollTo(grid->index(row, 0)); // only when the row went out of sight
     }
+    if (answering)
+        return;
     const QString code = codeAt(row);
     // The same request stays current: its unconfirmed edits stay too.
     if (code == m_current && m_details->isModified())
@@ -392,6 +437,7 @@ void FMain::showRequest(const QString& code)
 {
     m_current = code;
     m_details->load(code);
+    loadResponseHeader();
 }
 
 bool FMain::leaveCurrent()

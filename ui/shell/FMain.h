@@ -18,6 +18,7 @@ class QGroupBox;
 namespace vespo {
 
 class ErrorBar;
+class FRIS;
 class GridView;
 class RequestDetailsPanel;
 
@@ -36,6 +37,8 @@ class FMain : public QWidget
     QStringList selectedRequests() const;
     GridView* requestList() const { return m_list; }
     RequestDetailsPanel* details() const { return m_details; }
+    // The response workspace.
+    FRIS* response() const { return m_response; }
     // The list shown, its row limit and operator filter, as the user chose them in this run.
     SessionState& session() { return m_session; }
 
@@ -61,6 +64,9 @@ class FMain : public QWidget
     QWidget* buildRequestPanel();
     void onTreeClicked(QTreeWidgetItem* item);
     void showRequestPanel(int detailTab);
+    // Shows the response workspace on the current request at one of its tabs.
+    void showResponse(int tab);
+    void loadResponseHeader();
     void makeCurrent(int row);
     QString codeAt(int row) const;
     void showRequest(const QString& code);
@@ -77,7 +83,7 @@ class FMain : public QWidget
 
     QWidget* m_welcome = nullptr;
     QWidget* m_requests = nullptr;
-    QWidget* m_response = nullptr;
+    FRIS* m_response = nullptr;
     QTreeWidget* m_tree = nullptr;
     QPushButton* m_stateButtons[3] = {};
     QSplitter* m_listSplit = nullptr;
