@@ -53,6 +53,7 @@ class TestResponseWorkspace : public QObject
     void init();
     void cleanup();
     void treeNodesOpenTheTabs();
+    void requestStaysWhileAnswering();
     void preconditions_data();
     void preconditions();
     void negativeRegistration_data();
@@ -167,6 +168,30 @@ void TestResponseWorkspace::treeNodesOpenTheTabs()
     QVERIFY(child<QWidget>("FRIC")->isVisible());
     QVERIFY(!fris()->selection().hasSubject());
     QCOMPARE(m_dialogs.texts(), QStringList());
+}
+
+void TestResponseWorkspace::requestStaysWhileAnswering()
+{
+    Database& db = *m_startup->database();
+    QVERIFY(!db.exec(
+        QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, DIA_ESITO) VALUES ('ALTRA', '')")));
+    main()->rebuildList();
+    QCOMPARE(main()->currentRequest(), request);
+    clickNode(QStringLiteral("NRIS1"));
+    // Answered elsewhere (a response file), the request leaves the list shown but stays the one answered.
+    QVERIFY(!db.exec(
+        QStringLiteral("UPDATE A_DATIGENERALI SET DATA_RISPOSTA='05/03/2024' WHERE CODICE_UNIVOCO=?"),
+        {request}));
+    main()->rebuildList();
+    QCOMPARE(main()->currentRequest(), request);
+    QCOMPARE(fris()->selection().request, request);
+    QVERIFY(child<QWidget>("FRIS")->isVisible());
+    // Deleted, it is gone: the request list shows again.
+    QVERIFY(!db.exec(QStringLiteral("DELETE FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {request}));
+    main()->rebuildList();
+    QCOMPARE(main()->currentRequest(), QString("ALTRA"));
+    QVERIFY(child<QWidget>("FRIC")->isVisible());
+    QVERIFY(!child<QWidget>("FRIS")->isVisible());
 }
 
 void TestResponseWorkspace::preconditions_data()

@@ -48,6 +48,8 @@ class PendingEntityTab : public EntityTab
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(new QLabel(QStringLiteral("Scheda in preparazione"), this), 1, Qt::AlignCenter);
         layout->addWidget(buttonRow());
+        for (int cmd : {buttons.add, buttons.remove, buttons.confirm, buttons.cancel})
+            button(cmd)->setEnabled(false);
         setViewing(false);
     }
     void loadList() override { setViewing(false); }

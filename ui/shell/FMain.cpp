@@ -410,7 +410,8 @@ void FMain::rebuildList()
     const int kept = m_list->rowWith(QStringLiteral("Codice"), m_current);
     // While the response workspace shows, its request stays current even when it
     // left the list shown (answered, or filtered out).
-    const bool answering = !m_response->isHidden() && !m_current.isEmpty();
+    const bool answering =
+        !m_response->isHidden() && !m_current.isEmpty() && RequestDetails(m_db).general(m_current).found;
     const int row = kept >= 0 || answering ? kept : (grid->rowCount() > 0 ? 0 : -1);
     if (row >= 0) {
         m_list->selectionModel()->setCurrentIndex(grid->index(row, 0), QItemSelectionModel::ClearAndSelect |
@@ -420,6 +421,14 @@ void FMain::rebuildList()
     }
     if (answering)
         return;
+    if (!m_response->isHidden()) {
+        // The request answered is gone (deleted): back to the request list.
+        m_response->hide();
+        m_requests->show();
+        m_response->clearSubject();
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
+        m_lastNodeCaption = m_tree->topLevelItem(0)->text(0);
+    }
     const QString code = codeAt(row);
     // The same request stays current: its unconfirmed edits stay too.
     if (code == m_current && m_details->isModified())
