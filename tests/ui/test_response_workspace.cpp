@@ -83,6 +83,12 @@ class TestResponseWorkspace : public QObject
     void clickNode(const QString& key);
     void fillValidSubject(const QString& kind);
     QStringList rows(const QString& sql) { return test::rows(*m_startup->database(), sql); }
+    // The frame as shown, after the pending layout requests.
+    QPixmap grab()
+    {
+        QCoreApplication::processEvents();
+        return m_frame->grab();
+    }
     int tabIndex() { return child<QTabWidget>("RIStab")->currentIndex(); }
 
     std::unique_ptr<test::TestHome> m_home;
@@ -294,6 +300,7 @@ void TestResponseWorkspace::documentationRequest()
     QVERIFY(!child<QGroupBox>("Frn")->isVisible());
     QVERIFY(!child<QPushButton>("cmd(21)")->isVisible());
     QVERIFY(child<QGroupBox>("FDoc")->isVisible());
+    QVERIFY(grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_documentazione.png"))));
     fris()->command(21); // ignored for a request of further documentation
     QCOMPARE(m_dialogs.texts(), QStringList());
     QCOMPARE(rows("SELECT * FROM A_DATIGENERALI"), before);
@@ -581,16 +588,15 @@ void TestResponseWorkspace::screens()
 {
     addSubject(*m_startup->database(), validFiscalCode, QString());
     clickNode(QStringLiteral("NRIS1"));
-    QVERIFY(m_frame->grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_negativa.png"))));
+    QVERIFY(grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_negativa.png"))));
     clickNode(QStringLiteral("NRIS2"));
-    QVERIFY(m_frame->grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_soggetti.png"))));
+    QVERIFY(grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_soggetti.png"))));
     for (int page = 1; page < 4; ++page) {
         child<QTabWidget>("RISsogTab")->setCurrentIndex(page);
-        QVERIFY(m_frame->grab().save(
-            QDir::temp().filePath(QStringLiteral("vespo_FRIS_soggetti_%1.png").arg(page))));
+        QVERIFY(grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_soggetti_%1.png").arg(page))));
     }
     QTest::mouseClick(child<QPushButton>("cmd(1)"), Qt::LeftButton);
-    QVERIFY(m_frame->grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_soggetti_aggiungi.png"))));
+    QVERIFY(grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_soggetti_aggiungi.png"))));
 }
 
 QTEST_MAIN(TestResponseWorkspace)
