@@ -587,6 +587,12 @@ void TestResponseWorkspace::emptyCodeTableCanBeLoaded()
 void TestResponseWorkspace::screens()
 {
     addSubject(*m_startup->database(), validFiscalCode, QString());
+    QVERIFY(!m_startup->database()->exec(
+        QStringLiteral(
+            "UPDATE B_SOGGETTI SET DATA_NASCITA=?, COMUNE_NASCITA='ROMA', STATO_NASCITA='ITA', "
+            "RVIA='VIA APPIA NUOVA 10', RCOMUNE='ROMA', RPROVINCIA='RM', RCAP='00183', RSTATO='ITA', "
+            "CAB_SPORTELLO='03200', SETTORE_ATTIVITA='COMMERCIO'"),
+        {QDateTime(QDate(1980, 1, 1), QTime(0, 0))}));
     clickNode(QStringLiteral("NRIS1"));
     QVERIFY(grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_negativa.png"))));
     clickNode(QStringLiteral("NRIS2"));
