@@ -26,11 +26,11 @@ void lock(QLineEdit* field)
     field->setPalette(palette);
 }
 
-void charWidth(QLineEdit* field, int characters)
+void charWidth(QLineEdit* field, int characters, QChar sample)
 {
     QStyleOptionFrame option;
     option.initFrom(field);
-    const QSize text(field->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('0'))),
+    const QSize text(field->fontMetrics().horizontalAdvance(QString(characters, sample)),
                      field->fontMetrics().height());
     field->setFixedWidth(field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
 }

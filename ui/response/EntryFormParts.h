@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QDate>
 #include <QString>
 
@@ -22,8 +23,8 @@ QLabel* caption(const QString& text, QWidget* parent);
 void lock(QLineEdit* field);
 // Wide enough for "dd/mm/yyyy" and no wider.
 void dateWidth(QLineEdit* field);
-// Wide enough for n characters.
-void charWidth(QLineEdit* field, int characters);
+// Wide enough for n characters as wide as the sample ('M' for codes of capitals).
+void charWidth(QLineEdit* field, int characters, QChar sample = QLatin1Char('0'));
 // Room for the titles and six rows of a list.
 int listHeight(const QWidget* list);
 // Shows the entry of a list with that text, or types it when the list has none.

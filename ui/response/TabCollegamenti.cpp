@@ -140,8 +140,11 @@ TabCollegamenti::TabCollegamenti(ResponseContext& context, QWidget* parent)
     }
     formparts::dateWidth(start);
     formparts::dateWidth(end);
-    formparts::charWidth(fiscalCode, 17);
+    formparts::charWidth(fiscalCode, 17, QLatin1Char('M'));
     formparts::charWidth(vatNumber, 12);
+    formparts::charWidth(firstName, 30);
+    formparts::charWidth(surname, 30);
+    formparts::charWidth(street, 48);
     formparts::charWidth(postcode, 6);
     formparts::charWidth(province, 3);
     for (const auto& [own, shared] : sharedFields)
@@ -167,15 +170,15 @@ TabCollegamenti::TabCollegamenti(ResponseContext& context, QWidget* parent)
     grid->addWidget(row(m_form, {vatNumber}), 1, 5);
 
     grid->addWidget(caption(QStringLiteral("Denominazione"), m_form), 2, 0);
-    grid->addWidget(companyName, 2, 1, 1, 3);
+    grid->addWidget(companyName, 2, 1, 1, 5);
 
     grid->addWidget(caption(QStringLiteral("Nome"), m_form), 3, 0);
-    grid->addWidget(firstName, 3, 1);
+    grid->addWidget(row(m_form, {firstName}), 3, 1);
     grid->addWidget(caption(QStringLiteral("Cognome"), m_form), 3, 2);
-    grid->addWidget(surname, 3, 3, 1, 3);
+    grid->addWidget(row(m_form, {surname}), 3, 3, 1, 3);
 
     grid->addWidget(caption(QStringLiteral("Indirizzo "), m_form), 4, 0);
-    grid->addWidget(street, 4, 1, 1, 3);
+    grid->addWidget(row(m_form, {street}), 4, 1, 1, 3);
     grid->addWidget(caption(QStringLiteral("C.A.P."), m_form), 4, 4);
     grid->addWidget(row(m_form, {postcode}), 4, 5);
 
@@ -185,9 +188,7 @@ TabCollegamenti::TabCollegamenti(ResponseContext& context, QWidget* parent)
     grid->addWidget(row(m_form, {province}), 5, 3);
     grid->addWidget(caption(QStringLiteral("Stato"), m_form), 5, 4);
     grid->addWidget(row(m_form, {states, stateCode}), 5, 5);
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(3, 1);
-    grid->setColumnStretch(5, 1);
+    grid->setColumnStretch(6, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);

@@ -131,8 +131,8 @@ TabExtraconto::TabExtraconto(ResponseContext& context, QWidget* parent)
     formparts::dateWidth(value);
     formparts::charWidth(amount, 18);
     amount->setAlignment(Qt::AlignRight);
-    formparts::charWidth(sign, 2);
-    formparts::charWidth(executorCode, 17);
+    formparts::charWidth(sign, 3);
+    formparts::charWidth(executorCode, 17, QLatin1Char('M'));
     for (const auto& [own, shared] : sharedFields)
         m_context.fields.bind(shared, m_fields.widget(own));
 
