@@ -32,15 +32,23 @@ DbError requestMissing()
 
 AccountLinkEntry::AccountLinkEntry(Database& db) : m_links(db), m_lookup(db) {}
 
-QString AccountLinkEntry::listQuery()
+QString AccountLinkEntry::listQuery(const Dialect& dialect)
 {
-    return QStringLiteral(
-        "SELECT B_COLLEGAMENTI.PROG_COL as Num, B_COLLEGAMENTI.TIPO_COLLEGAMENTO AS TC, "
-        "B_COLLEGAMENTI.DATA_INIZIO as Inizio, B_COLLEGAMENTI.DATA_FINE as Fine, B_COLLEGAMENTI.TIPOPF as "
-        "TP, "
-        "B_COLLEGAMENTI.DENOMINAZIONEPNF as Denominazione, B_COLLEGAMENTI.COGNOME as Cognome"
-        " FROM B_COLLEGAMENTI WHERE CODICE_UNIVOCO=? and CF=? and PIVA=? and NUMERO_RAPPORTO=?"
-        " ORDER BY B_COLLEGAMENTI.PROG_COL");
+    // The titles quoted, so that every engine keeps their case.
+    static const std::pair<const char*, const char*> columns[] = {
+        {"PROG_COL", "Num"},       {"TIPO_COLLEGAMENTO", "TC"},
+        {"DATA_INIZIO", "Inizio"}, {"DATA_FINE", "Fine"},
+        {"TIPOPF", "TP"},          {"DENOMINAZIONEPNF", "Denominazione"},
+        {"COGNOME", "Cognome"},
+    };
+    QStringList select;
+    for (const auto& [column, title] : columns)
+        select << QStringLiteral("B_COLLEGAMENTI.") + QString::fromLatin1(column) + QStringLiteral(" AS ") +
+                      dialect.quoteIdentifier(QString::fromLatin1(title));
+    return QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               " FROM B_COLLEGAMENTI WHERE CODICE_UNIVOCO=? AND CF=? AND PIVA=? AND NUMERO_RAPPORTO=?"
+               " ORDER BY B_COLLEGAMENTI.PROG_COL");
 }
 
 QVariantList AccountLinkEntry::listParams(const AccountKey& account)

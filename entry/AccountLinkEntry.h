@@ -53,7 +53,7 @@ class AccountLinkEntry
 
     // The query of the list LVRcol (columns Num, TC, Inizio, Fine, TP, Denominazione,
     // Cognome) and its values.
-    static QString listQuery();
+    static QString listQuery(const Dialect& dialect);
     static QVariantList listParams(const AccountKey& account);
 
     // The checks of Conferma in their order; the dates are normalised in place

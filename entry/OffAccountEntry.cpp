@@ -20,14 +20,20 @@ bool blank(const QString& text)
 
 OffAccountEntry::OffAccountEntry(Database& db) : m_db(db), m_transactions(db), m_lookup(db) {}
 
-QString OffAccountEntry::listQuery()
+QString OffAccountEntry::listQuery(const Dialect& dialect)
 {
-    return QStringLiteral(
-        "SELECT   B_OEXTRA.PROG_OPX as Num,  B_OEXTRA.CODICE_INDAGINE AS Tipo,B_OEXTRA.DATA_REGISTRAZIONE AS "
-        "Registrazione, B_OEXTRA.DATA_VALUTA as Valuta, B_OEXTRA.DESCRIZIONE as Descrizione, B_OEXTRA.SEGNO "
-        "as "
-        "S, B_OEXTRA.IMPORTO as Importo, B_OEXTRA.DIVISA as Divisa, B_OEXTRA.COGNOME_ESECUTORE as Esecutore"
-        " FROM B_OEXTRA WHERE CODICE_UNIVOCO=? ORDER BY B_OEXTRA.PROG_OPX");
+    // The titles quoted, so that every engine keeps their case.
+    static const std::pair<const char*, const char*> columns[] = {
+        {"PROG_OPX", "Num"},       {"CODICE_INDAGINE", "Tipo"},    {"DATA_REGISTRAZIONE", "Registrazione"},
+        {"DATA_VALUTA", "Valuta"}, {"DESCRIZIONE", "Descrizione"}, {"SEGNO", "S"},
+        {"IMPORTO", "Importo"},    {"DIVISA", "Divisa"},           {"COGNOME_ESECUTORE", "Esecutore"},
+    };
+    QStringList select;
+    for (const auto& [column, title] : columns)
+        select << QStringLiteral("B_OEXTRA.") + QString::fromLatin1(column) + QStringLiteral(" AS ") +
+                      dialect.quoteIdentifier(QString::fromLatin1(title));
+    return QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM B_OEXTRA WHERE CODICE_UNIVOCO=? ORDER BY B_OEXTRA.PROG_OPX");
 }
 
 QVariantList OffAccountEntry::listParams(const QString& request)

@@ -50,7 +50,7 @@ class OffAccountEntry
 
     // The query of the list LVRopx (columns Num, Tipo, Registrazione, Valuta,
     // Descrizione, S, Importo, Divisa, Esecutore) and its values.
-    static QString listQuery();
+    static QString listQuery(const Dialect& dialect);
     static QVariantList listParams(const QString& request);
 
     // The checks of Conferma in their order. An empty currency becomes "EUR"; the

@@ -206,7 +206,7 @@ AccountKey TabCollegamenti::account() const
 
 void TabCollegamenti::loadList()
 {
-    if (auto error = m_list->fill(m_context.db, AccountLinkEntry::listQuery(),
+    if (auto error = m_list->fill(m_context.db, AccountLinkEntry::listQuery(m_context.db.dialect()),
                                   AccountLinkEntry::listParams(account()), {false, false, false}))
         m_context.dialogs.message(QStringLiteral("Errore nella lettura dei collegamenti: ") +
                                       error->describe(),

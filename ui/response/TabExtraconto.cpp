@@ -222,7 +222,7 @@ QString TabExtraconto::sharedText(EntryField f) const
 void TabExtraconto::loadList()
 {
     if (auto error =
-            m_list->fill(m_context.db, OffAccountEntry::listQuery(),
+            m_list->fill(m_context.db, OffAccountEntry::listQuery(m_context.db.dialect()),
                          OffAccountEntry::listParams(m_context.selection.request), {false, false, false}))
         m_context.dialogs.message(QStringLiteral("Errore nella lettura delle operazioni extraconto: ") +
                                       error->describe(),
