@@ -236,6 +236,7 @@ class TestLinkTabs : public QObject
     void offAccountTransactionsOfTwoSubjects();
     void offAccountDates_data();
     void offAccountDates();
+    void offAccountByKeyboard();
     void refusedSave_data();
     void refusedSave();
     void screens();
@@ -587,6 +588,44 @@ void TestLinkTabs::offAccountDates()
     tab->loadList();
     QCOMPARE(text(tab, "topx(1)"), shownRegistration);
     QCOMPARE(text(tab, "topx(2)"), shownValue);
+}
+
+// An off-account transaction typed with Enter from field to field and confirmed
+// with Ctrl+Enter, without a mouse event.
+void TestLinkTabs::offAccountByKeyboard()
+{
+    TabHost host;
+    host.selectPerson();
+    auto* tab = host.host<TabExtraconto>();
+    host.show();
+    QApplication::setActiveWindow(&host);
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    tab->loadList();
+    tab->button(18)->click();
+    const QStringList steps{"topx(1)=05012024", "topx(2)=06012024", "=usd", "topx(4)=10,5", "topx(5)=",
+                            "cmb(6)=2",         "topx(7)=Contanti"};
+    for (const QString& step : steps) {
+        const QString name = step.section('=', 0, 0);
+        QWidget* field = QApplication::focusWidget();
+        QVERIFY(field);
+        if (!name.isEmpty())
+            QCOMPARE(focused(&host), name);
+        if (name.startsWith("cmb")) // a list entry is chosen with the arrow keys
+            for (int i = 0; i < step.section('=', 1).toInt(); ++i)
+                QTest::keyClick(field, Qt::Key_Down);
+        else
+            QTest::keyClicks(field, step.section('=', 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(focused(&host), "topx(8)");
+    QCOMPARE(text(tab, "topx(4)"), "10,50");
+    QCOMPARE(text(tab, "topx(5)"), "+");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(!host.errors->isVisible(), qPrintable(host.errors->message()));
+    QCOMPARE(
+        host.rows("SELECT PROG_OPX, DIVISA, IMPORTO, SEGNO, CODICE_INDAGINE, CF_ESECUTORE FROM B_OEXTRA"),
+        QStringList{"1|USD|10.5|+|02|" + host.personCode});
+    QVERIFY(!tab->adding());
 }
 
 // The database refuses the save: a message names the reason, nothing is kept, the

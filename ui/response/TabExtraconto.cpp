@@ -105,6 +105,9 @@ TabExtraconto::TabExtraconto(ResponseContext& context, QWidget* parent)
     m_currencySlot->installEventFilter(this);
     m_currency = new FDivisa(CurrencyList(context.db), this);
     m_currency->setObjectName(QStringLiteral("FDivisa5"));
+    // Enter and Tab go from the code box on to the amount; the list opens with a click.
+    if (auto* arrow = m_currency->findChild<QWidget*>(QStringLiteral("frecciagiu")))
+        arrow->setFocusPolicy(Qt::NoFocus);
     QLineEdit* amount = edit(Field::Amount, m_form);
     QLineEdit* sign = edit(Field::Sign, m_form);
     auto* kinds = m_fields.bind(Field::KindList, new QComboBox(m_form));
