@@ -1,6 +1,7 @@
 #include "EntryFormParts.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -38,6 +39,18 @@ void charWidth(QLineEdit* field, int characters, QChar sample)
 void dateWidth(QLineEdit* field)
 {
     charWidth(field, 11);
+}
+
+QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    for (QWidget* w : widgets)
+        layout->addWidget(w);
+    layout->addStretch();
+    return box;
 }
 
 int listHeight(const QWidget* list)

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QString>
 
+#include <initializer_list>
+
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -25,6 +27,8 @@ void lock(QLineEdit* field);
 void dateWidth(QLineEdit* field);
 // Wide enough for n characters as wide as the sample ('M' for codes of capitals).
 void charWidth(QLineEdit* field, int characters, QChar sample = QLatin1Char('0'));
+// The widgets side by side and left-aligned, as one cell of a form's grid.
+QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets);
 // Room for the titles and six rows of a list.
 int listHeight(const QWidget* list);
 // Shows the entry of a list with that text, or types it when the list has none.

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -59,19 +58,6 @@ const std::pair<Field, int> maxLengths[] = {
     {Field::FirstName, 25}, {Field::Surname, 25},    {Field::Street, 40},    {Field::Postcode, 5},
     {Field::Province, 2},   {Field::StateCode, 3},
 };
-
-QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets, bool stretch = true)
-{
-    auto* box = new QWidget(parent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-    for (QWidget* w : widgets)
-        layout->addWidget(w);
-    if (stretch)
-        layout->addStretch();
-    return box;
-}
 
 } // namespace
 
@@ -156,38 +142,38 @@ TabCollegamenti::TabCollegamenti(ResponseContext& context, QWidget* parent)
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     grid->addWidget(caption(QStringLiteral("Tipo Collegamento"), m_form), 0, 0);
-    grid->addWidget(row(m_form, {kinds, kindCode}), 0, 1);
+    grid->addWidget(formparts::row(m_form, {kinds, kindCode}), 0, 1);
     grid->addWidget(caption(QStringLiteral("Data Inizio"), m_form), 0, 2);
-    grid->addWidget(row(m_form, {start, calendar(8, start)}), 0, 3);
+    grid->addWidget(formparts::row(m_form, {start, calendar(8, start)}), 0, 3);
     grid->addWidget(caption(QStringLiteral("Data Fine"), m_form), 0, 4);
-    grid->addWidget(row(m_form, {end, calendar(9, end)}), 0, 5);
+    grid->addWidget(formparts::row(m_form, {end, calendar(9, end)}), 0, 5);
 
     grid->addWidget(caption(QStringLiteral("Tipo"), m_form), 1, 0);
-    grid->addWidget(row(m_form, {personKind}), 1, 1);
+    grid->addWidget(formparts::row(m_form, {personKind}), 1, 1);
     grid->addWidget(caption(QStringLiteral("Codice Fiscale"), m_form), 1, 2);
-    grid->addWidget(row(m_form, {fiscalCode}), 1, 3);
+    grid->addWidget(formparts::row(m_form, {fiscalCode}), 1, 3);
     grid->addWidget(caption(QStringLiteral("Partita Iva"), m_form), 1, 4);
-    grid->addWidget(row(m_form, {vatNumber}), 1, 5);
+    grid->addWidget(formparts::row(m_form, {vatNumber}), 1, 5);
 
     grid->addWidget(caption(QStringLiteral("Denominazione"), m_form), 2, 0);
     grid->addWidget(companyName, 2, 1, 1, 5);
 
     grid->addWidget(caption(QStringLiteral("Nome"), m_form), 3, 0);
-    grid->addWidget(row(m_form, {firstName}), 3, 1);
+    grid->addWidget(formparts::row(m_form, {firstName}), 3, 1);
     grid->addWidget(caption(QStringLiteral("Cognome"), m_form), 3, 2);
-    grid->addWidget(row(m_form, {surname}), 3, 3, 1, 3);
+    grid->addWidget(formparts::row(m_form, {surname}), 3, 3, 1, 3);
 
     grid->addWidget(caption(QStringLiteral("Indirizzo "), m_form), 4, 0);
-    grid->addWidget(row(m_form, {street}), 4, 1, 1, 3);
+    grid->addWidget(formparts::row(m_form, {street}), 4, 1, 1, 3);
     grid->addWidget(caption(QStringLiteral("C.A.P."), m_form), 4, 4);
-    grid->addWidget(row(m_form, {postcode}), 4, 5);
+    grid->addWidget(formparts::row(m_form, {postcode}), 4, 5);
 
     grid->addWidget(caption(QStringLiteral("Comune"), m_form), 5, 0);
-    grid->addWidget(row(m_form, {municipalities}), 5, 1);
+    grid->addWidget(formparts::row(m_form, {municipalities}), 5, 1);
     grid->addWidget(caption(QStringLiteral("Provincia"), m_form), 5, 2);
-    grid->addWidget(row(m_form, {province}), 5, 3);
+    grid->addWidget(formparts::row(m_form, {province}), 5, 3);
     grid->addWidget(caption(QStringLiteral("Stato"), m_form), 5, 4);
-    grid->addWidget(row(m_form, {states, stateCode}), 5, 5);
+    grid->addWidget(formparts::row(m_form, {states, stateCode}), 5, 5);
     grid->setColumnStretch(6, 1);
 
     auto* layout = new QVBoxLayout(this);

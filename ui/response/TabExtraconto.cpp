@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -57,18 +56,6 @@ const std::pair<Field, int> maxLengths[] = {
     {Field::ExecutorFirstName, 25},
     {Field::ExecutorSurname, 25},
 };
-
-QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets)
-{
-    auto* box = new QWidget(parent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-    for (QWidget* w : widgets)
-        layout->addWidget(w);
-    layout->addStretch();
-    return box;
-}
 
 } // namespace
 
@@ -145,21 +132,21 @@ TabExtraconto::TabExtraconto(ResponseContext& context, QWidget* parent)
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     grid->addWidget(caption(QStringLiteral("Registrazione Num."), m_form), 0, 0);
-    grid->addWidget(row(m_form, {number}), 0, 1);
+    grid->addWidget(formparts::row(m_form, {number}), 0, 1);
     grid->addWidget(caption(QStringLiteral("Data Registrazione"), m_form), 0, 2);
-    grid->addWidget(row(m_form, {registration, calendar(10, registration)}), 0, 3);
+    grid->addWidget(formparts::row(m_form, {registration, calendar(10, registration)}), 0, 3);
     grid->addWidget(caption(QStringLiteral("Data Valuta"), m_form), 0, 4);
-    grid->addWidget(row(m_form, {value, calendar(11, value)}), 0, 5);
+    grid->addWidget(formparts::row(m_form, {value, calendar(11, value)}), 0, 5);
 
     grid->addWidget(caption(QStringLiteral("Divisa"), m_form), 1, 0);
-    grid->addWidget(row(m_form, {m_currencySlot}), 1, 1);
+    grid->addWidget(formparts::row(m_form, {m_currencySlot}), 1, 1);
     grid->addWidget(caption(QStringLiteral("Importo"), m_form), 1, 2);
-    grid->addWidget(row(m_form, {amount}), 1, 3);
+    grid->addWidget(formparts::row(m_form, {amount}), 1, 3);
     grid->addWidget(caption(QStringLiteral("Segno"), m_form), 1, 4);
-    grid->addWidget(row(m_form, {sign}), 1, 5);
+    grid->addWidget(formparts::row(m_form, {sign}), 1, 5);
 
     grid->addWidget(caption(QStringLiteral("Tipo Movimento (Indagine)"), m_form), 2, 0);
-    grid->addWidget(row(m_form, {kinds, kindCode}), 2, 1, 1, 5);
+    grid->addWidget(formparts::row(m_form, {kinds, kindCode}), 2, 1, 1, 5);
     grid->addWidget(caption(QStringLiteral("Descrizione Movimento"), m_form), 3, 0);
     grid->addWidget(description, 3, 1, 1, 5);
 
