@@ -27,6 +27,8 @@
 #include "MunicipalityListLoader.h"
 #include "NegativeAnswerRegistration.h"
 #include "RunSettings.h"
+#include "TabCollegamenti.h"
+#include "TabExtraconto.h"
 #include "TabSoggetti.h"
 #include "TextFile.h"
 
@@ -149,9 +151,8 @@ void FRIS::makeEntityTabs()
     ResponseContext& c = *m_context;
     m_subjects = new TabSoggetti(c, m_tabs);
     m_entityTabs = {m_subjects, new PendingEntityTab(c, {5, 6, 7, 8}, m_tabs),
-                    new PendingEntityTab(c, {9, 10, 11, 12}, m_tabs),
-                    new PendingEntityTab(c, {13, 14, 15, 16}, m_tabs),
-                    new PendingEntityTab(c, {18, 17, 19, 20}, m_tabs)};
+                    new PendingEntityTab(c, {9, 10, 11, 12}, m_tabs), new TabCollegamenti(c, m_tabs),
+                    new TabExtraconto(c, m_tabs)};
     m_entityTabs[1]->setObjectName(QStringLiteral("TabRapporti"));
     m_entityTabs[2]->setObjectName(QStringLiteral("TabOperazioni"));
     m_entityTabs[3]->setObjectName(QStringLiteral("TabCollegamenti"));
