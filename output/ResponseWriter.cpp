@@ -34,6 +34,23 @@ bool writable(const QString& text)
 
 const QString byRequest = QStringLiteral(" WHERE CODICE_UNIVOCO=?");
 const QString bySubject = QStringLiteral(" WHERE CODICE_UNIVOCO=? AND CF=? AND PIVA=?");
+// The columns a transaction's element reads, by position: the many rows carry nothing else.
+enum MovementColumn
+{
+    Kind,
+    BookingDate,
+    Currency,
+    ValueDate,
+    Sign,
+    Amount,
+    Description,
+    ExecutorCf,
+    ExecutorName,
+    ExecutorSurname
+};
+const QString movementColumns =
+    QStringLiteral("CODICE_INDAGINE, DATA_REGISTRAZIONE, DIVISA, DATA_VALUTA, SEGNO, "
+                   "IMPORTO, DESCRIZIONE, CF_ESECUTORE, NOME_ESECUTORE, COGNOME_ESECUTORE");
 
 } // namespace
 
@@ -301,10 +318,13 @@ std::optional<QString> ResponseWriter::writePositiveAnswer(const StoredRow& requ
     TableCursor accountRows(m_db, QStringLiteral("B_RAPPORTI"),
                             QStringLiteral("SELECT * FROM B_RAPPORTI") + bySubject);
     TableCursor offAccount(m_db, QStringLiteral("B_OEXTRA"),
-                           QStringLiteral("SELECT * FROM B_OEXTRA") + bySubject);
-    TableCursor transactions(m_db, QStringLiteral("B_OPERAZIONI"),
-                             QStringLiteral("SELECT * FROM B_OPERAZIONI WHERE CODICE_UNIVOCO=? AND "
-                                            "NUMERO_RAPPORTO=? ORDER BY PROG_OPE"));
+                           QStringLiteral("SELECT ") + movementColumns + QStringLiteral(" FROM B_OEXTRA") +
+                               bySubject);
+    TableCursor transactions(
+        m_db, QStringLiteral("B_OPERAZIONI"),
+        QStringLiteral("SELECT ") + movementColumns +
+            QStringLiteral(" FROM B_OPERAZIONI WHERE CODICE_UNIVOCO=? AND NUMERO_RAPPORTO=? "
+                           "ORDER BY PROG_OPE"));
     TableCursor links(m_db, QStringLiteral("B_COLLEGAMENTI"),
                       QStringLiteral("SELECT * FROM B_COLLEGAMENTI") + bySubject +
                           QStringLiteral(" AND NUMERO_RAPPORTO=?"));
@@ -412,22 +432,22 @@ void ResponseWriter::writeAccount(const StoredRow& a)
     close();
 }
 
-template <typename Row> void ResponseWriter::writeMovement(const Row& m, bool onAccount)
+void ResponseWriter::writeMovement(const TableCursor& m, bool onAccount)
 {
     open(QStringLiteral("OPERAZIONE"));
     leaf(QStringLiteral("CODICE_EXTRACONTO"), onAccount ? QStringLiteral("1") : QStringLiteral("0"));
-    leaf(QStringLiteral("CODICE_INDAGINE"), m.text(QStringLiteral("CODICE_INDAGINE")));
-    leaf(QStringLiteral("DATA_REGISTRAZIONE"), dateOrZeros(m.text(QStringLiteral("DATA_REGISTRAZIONE"))));
-    leaf(QStringLiteral("DIVISA"), m.text(QStringLiteral("DIVISA")));
+    leaf(QStringLiteral("CODICE_INDAGINE"), m.text(Kind));
+    leaf(QStringLiteral("DATA_REGISTRAZIONE"), dateOrZeros(m.text(BookingDate)));
+    leaf(QStringLiteral("DIVISA"), m.text(Currency));
     // Off the accounts a missing value date (Null or the zero date) is left out.
-    const QString valueDate = m.text(QStringLiteral("DATA_VALUTA"));
+    const QString valueDate = m.text(ValueDate);
     leaf(QStringLiteral("DATA_VALUTA"), onAccount ? dateOrZeros(valueDate) : date(valueDate));
-    leaf(QStringLiteral("SEGNO"), V::sign(m.text(QStringLiteral("SEGNO"))));
-    leaf(QStringLiteral("IMPORTO"), V::amount(m.value(QStringLiteral("IMPORTO"))));
-    leaf(QStringLiteral("DESCRIZIONE_OPERAZIONE"), m.text(QStringLiteral("DESCRIZIONE")));
-    leaf(QStringLiteral("CF_ESECUTORE_OPERAZIONE"), m.text(QStringLiteral("CF_ESECUTORE")));
-    leaf(QStringLiteral("NOME_ESECUTORE_OPERAZIONE"), m.text(QStringLiteral("NOME_ESECUTORE")));
-    leaf(QStringLiteral("COGNOME_ESECUTORE_OPERAZIONE"), m.text(QStringLiteral("COGNOME_ESECUTORE")));
+    leaf(QStringLiteral("SEGNO"), V::sign(m.text(Sign)));
+    leaf(QStringLiteral("IMPORTO"), V::amount(m.value(Amount)));
+    leaf(QStringLiteral("DESCRIZIONE_OPERAZIONE"), m.text(Description));
+    leaf(QStringLiteral("CF_ESECUTORE_OPERAZIONE"), m.text(ExecutorCf));
+    leaf(QStringLiteral("NOME_ESECUTORE_OPERAZIONE"), m.text(ExecutorName));
+    leaf(QStringLiteral("COGNOME_ESECUTORE_OPERAZIONE"), m.text(ExecutorSurname));
     close();
 }
 

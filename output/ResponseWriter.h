@@ -80,7 +80,8 @@ class ResponseWriter
     void writeShortAnswer(const StoredRow& request);
     std::optional<QString> writePositiveAnswer(const StoredRow& request);
     template <typename Row> void writeSubject(const Row& row, bool answered);
-    template <typename Row> void writeMovement(const Row& row, bool onAccount);
+    // A row of a cursor that selected the movement columns, in their order.
+    void writeMovement(const TableCursor& row, bool onAccount);
     template <typename Row> void writeLink(const Row& row);
     void writeAccount(const StoredRow& account);
     QString date(const QString& stored) const;

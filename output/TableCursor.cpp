@@ -27,21 +27,35 @@ bool TableCursor::exec(const QVariantList& params)
     return true;
 }
 
+QHash<QString, int>::const_iterator TableCursor::find(const QString& column) const
+{
+    // Engines give the names as declared (upper case): the exact name is tried first.
+    const auto it = m_columns.constFind(column);
+    return it != m_columns.cend() ? it : m_columns.constFind(column.toUpper());
+}
+
 QVariant TableCursor::value(const QString& column) const
 {
-    const auto it = m_columns.constFind(column.toUpper());
+    const auto it = find(column);
     return it == m_columns.cend() ? QVariant() : m_statement.value(*it);
 }
 
 QString TableCursor::text(const QString& column) const
 {
-    const auto it = m_columns.constFind(column.toUpper());
-    if (it == m_columns.cend())
-        return QString();
-    const QVariant v = m_statement.value(*it);
-    if (m_dates.at(*it) && !v.isNull())
-        return conv::toText(QVariant(conv::toDate(v)));
-    return ResponseValues::text(v);
+    const auto it = find(column);
+    return it == m_columns.cend() ? QString() : text(*it);
+}
+
+QString TableCursor::text(int index) const
+{
+    const QVariant v = m_statement.value(index);
+    if (!m_dates.value(index) || v.isNull())
+        return ResponseValues::text(v);
+    // The engine's stored text form is read without the local-time functions.
+    if (v.typeId() == QMetaType::QString)
+        if (auto text = conv::isoDateText(v.toString()))
+            return *text;
+    return conv::toText(QVariant(conv::toDate(v)));
 }
 
 QString TableCursor::text(const QString& table, const QString& column, const QVariant& value)

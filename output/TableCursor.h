@@ -25,12 +25,17 @@ class TableCursor
     QVariant value(const QString& column) const;
     // The value as the response's text rule reads it (dates as dd/mm/yyyy).
     QString text(const QString& column) const;
+    // The same by position in the statement's column list, for the many rows.
+    QVariant value(int index) const { return m_statement.value(index); }
+    QString text(int index) const;
 
     // The text of a value of a column of table: Null is empty, a date column's value
     // "dd/mm/yyyy" whatever form the engine stores it in.
     static QString text(const QString& table, const QString& column, const QVariant& value);
 
   private:
+    QHash<QString, int>::const_iterator find(const QString& column) const;
+
     QString m_table;
     Statement m_statement;
     QHash<QString, int> m_columns; // upper-case name -> position
