@@ -4,6 +4,7 @@
 #include "ResponseGenerator.h"
 #include "ResponseRequests.h"
 #include "ScriptedDialogs.h"
+#include "SettingsStore.h"
 #include "TestHome.h"
 
 using namespace vespo;
@@ -58,6 +59,8 @@ class TestResponseGeneration : public QObject
     void unwritableFolderChangesNothing();
     void overwriteNoChangesNothing();
     void attachmentPolicy();
+    void storedFormatVersion();
+    void characterXmlCannotHoldIsReported();
 
   private:
     std::unique_ptr<test::TestHome> m_home;
@@ -321,6 +324,36 @@ void TestResponseGeneration::attachmentPolicy()
             QCOMPARE(messagesWhenAttached, int(c.answers.size()));
         }
     }
+}
+
+void TestResponseGeneration::storedFormatVersion()
+{
+    QVERIFY(r::addPositive(*m_db));
+    QVERIFY(!SettingsStore(*m_db).write(QStringLiteral("XML"), QStringLiteral("VERSIONE"),
+                                        QStringLiteral("01.02.00")));
+    ResponseGenerator generator(*m_db, m_dialogs, m_settings);
+    ResponseGenerator::Options options;
+    options.path = target(QStringLiteral("v.xml"));
+    QVERIFY(generator.run(r::positiveCode, ResponseGenerator::Mode::Positive, options).written());
+    QVERIFY(readFile(options.path).contains("<VERSIONE_RIFERIMENTO>01.02.00</VERSIONE_RIFERIMENTO>"));
+}
+
+void TestResponseGeneration::characterXmlCannotHoldIsReported()
+{
+    QVERIFY(r::addPositive(*m_db));
+    QVERIFY(!m_db->exec(QStringLiteral("UPDATE B_SOGGETTI SET NOME=? WHERE TIPO=?"),
+                        {QStringLiteral("MA\x01RIO"), QStringLiteral("PF")}));
+    ResponseGenerator generator(*m_db, m_dialogs, m_settings);
+    ResponseGenerator::Options options;
+    options.path = target(QStringLiteral("c.xml"));
+    QVERIFY(generator.run(r::positiveCode, ResponseGenerator::Mode::Positive, options).written());
+    // The element is left out, the document stays well formed and the user is told.
+    const QByteArray xml = readFile(options.path);
+    QVERIFY(!canonical(xml).join(QLatin1Char('\n')).contains(QLatin1String("ERROR")));
+    QCOMPARE(xml.count("<NOME>"), 2); // the echoed subject and the link's person
+    QCOMPARE(m_dialogs.shown.size(), 2);
+    QCOMPARE(m_dialogs.shown.first().text, QStringLiteral("Errore: Numero 1 carattere non ammesso in XML "
+                                                          "nell'elemento NOME Valore: MA\x01RIO"));
 }
 
 QTEST_GUILESS_MAIN(TestResponseGeneration)
