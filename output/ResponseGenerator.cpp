@@ -209,9 +209,6 @@ std::optional<QString> ResponseGenerator::produce(const StoredRow& row, const QS
                                                   QStringList* failures)
 {
     const QString code = row.text(QStringLiteral("CODICE_UNIVOCO"));
-    if (QFileInfo(path).isDir())
-        return QDir::toNativeSeparators(path) + QStringLiteral(" è una cartella");
-
     // 1. The document, whole, in a temporary file beside the target.
     QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
     if (!temp.open()) {
@@ -270,7 +267,8 @@ std::optional<QString> ResponseGenerator::produce(const StoredRow& row, const QS
     // 3. Into place (replacing a file of that name at once), then the row is committed.
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) !=
         0) {
-        const QString problem = folderProblem(path);
+        const QString problem = QFileInfo(path).isDir() ? QStringLiteral("esiste una cartella con quel nome")
+                                                        : folderProblem(path);
         return QStringLiteral("impossibile salvare il file ") + QDir::toNativeSeparators(path) +
                (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem);
     }

@@ -57,6 +57,7 @@ class TestResponseGeneration : public QObject
     void positiveRecordsTheRequest();
     void refusals();
     void unwritableFolderChangesNothing();
+    void failedRenameChangesNothing();
     void overwriteNoChangesNothing();
     void attachmentPolicy();
     void storedFormatVersion();
@@ -256,6 +257,30 @@ void TestResponseGeneration::unwritableFolderChangesNothing()
     QCOMPARE(m_dialogs.shown.size(), 1);
     QCOMPARE(m_dialogs.last().icon, Icon::Critical);
     QVERIFY2(m_dialogs.last().text.contains(QStringLiteral("non esiste")), qPrintable(m_dialogs.last().text));
+}
+
+void TestResponseGeneration::failedRenameChangesNothing()
+{
+    // The document is written and the row changed before the file goes into place:
+    // a target the file cannot replace (a folder) undoes the row's change.
+    QVERIFY(r::addPositive(*m_db));
+    const QStringList before = requestRow(r::positiveCode);
+    const QStringList transactionsBefore = test::rows(*m_db, QStringLiteral("SELECT * FROM A_OPERAZIONI"));
+    const QString path = target(QStringLiteral("cartella.xml"));
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/dentro")));
+    m_dialogs.answerFile(path);
+    m_dialogs.answer(Answer::Yes); // replace what is there
+    ResponseGenerator generator(*m_db, m_dialogs, m_settings);
+    const auto result = generator.run(r::positiveCode, ResponseGenerator::Mode::Positive, {});
+    QCOMPARE(result.outcome, ResponseGenerator::Outcome::Failed);
+    QCOMPARE(requestRow(r::positiveCode), before);
+    QCOMPARE(test::rows(*m_db, QStringLiteral("SELECT * FROM A_OPERAZIONI")), transactionsBefore);
+    QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(QDir(m_home->file(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("cartella.xml")});
+    QVERIFY2(m_dialogs.last().text.contains(QStringLiteral("esiste una cartella con quel nome")),
+             qPrintable(m_dialogs.last().text));
+    QCOMPARE(m_dialogs.last().icon, Icon::Critical);
 }
 
 void TestResponseGeneration::overwriteNoChangesNothing()
