@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include "Conversions.h"
 #include "ResponseWriter.h"
 #include "SettingsStore.h"
@@ -225,7 +229,12 @@ std::optional<QString> ResponseGenerator::produce(const StoredRow& row, const QS
     if (auto error = writer.writeDocument(row, mode == Mode::Positive ? ResponseWriter::Form::Positive
                                                                       : ResponseWriter::Form::Short))
         return *error;
-    if (!temp.flush() || temp.error() != QFileDevice::NoError)
+    // On the disk before the row says it exists.
+    bool flushed = temp.flush() && temp.error() == QFileDevice::NoError;
+#ifdef Q_OS_UNIX
+    flushed = flushed && ::fsync(temp.handle()) == 0;
+#endif
+    if (!flushed)
         return QStringLiteral("errore di scrittura del file, disco pieno? (") + temp.errorString() +
                QLatin1Char(')');
     temp.close();
