@@ -22,6 +22,7 @@
 #include "NegativeAnswerRefresh.h"
 #include "RequestDetailsPanel.h"
 #include "RequestLoading.h"
+#include "ResponseFileCommands.h"
 #include "Validator.h"
 #include "WindowPlacement.h"
 
@@ -74,6 +75,10 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
     setCommand(QStringLiteral("MNU_new"), [this] {
         RequestLoading::run(this, m_settings, m_db, m_dialogs, [this] { m_main->rebuildList(); });
     });
+    m_responseFiles =
+        std::make_unique<ResponseFileCommands>(settings, db, dialogs, [this] { m_main->rebuildList(); });
+    for (const QString& entryName : {QStringLiteral("MNU_Crea"), QStringLiteral("MRis")})
+        setCommand(entryName, [this] { m_responseFiles->positive(m_main->currentRequest()); });
     setCommand(QStringLiteral("MAllegati"), [this] { showAttachments(); });
     setCommand(QStringLiteral("ALLEGATI"), [this] { showAttachments(); });
     setCommand(QStringLiteral("CNFAlle"), [this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QHash>
 #include <QMainWindow>
@@ -17,6 +18,7 @@ namespace vespo {
 
 class FMain;
 class HelpViewer;
+class ResponseFileCommands;
 
 // The frame window: the "Funzioni" and "Aiuto" menus, the request popup menu
 // `p1`, the toolbar, and the request workspace FMain as its only child.
@@ -29,6 +31,8 @@ class FMDI : public QMainWindow
     ~FMDI() override;
 
     FMain* workspace() const { return m_main; }
+    // Writing response files: the positive one here, the page's buttons through it too.
+    ResponseFileCommands* responseFiles() const { return m_responseFiles.get(); }
     QMenu* popupMenu() const { return m_popup; }
     QToolBar* toolbar() const { return m_toolbar; }
 
@@ -63,6 +67,7 @@ class FMDI : public QMainWindow
     QHash<QString, std::function<void()>> m_commands;
     QHash<QString, QList<QAction*>> m_actions;
     QPointer<HelpViewer> m_help;
+    std::unique_ptr<ResponseFileCommands> m_responseFiles;
 };
 
 } // namespace vespo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "Database.h"
+
+namespace vespo {
+
+// Records in a request's row that it is answered without accounts: negatively, or
+// with the further documentation it asked for. The response file is written
+// afterwards by the generator in its short form.
+class NegativeAnswerRecording
+{
+  public:
+    enum class Kind
+    {
+        Negative, // no accounts, no off-account transactions
+        Documents // further documentation: accounts "1", off-account transactions "0"
+    };
+
+    enum class Outcome
+    {
+        Recorded,
+        NotFound, // no row for the code: nothing recorded
+        Failed
+    };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::Failed;
+        std::optional<DbError> error;
+    };
+
+    explicit NegativeAnswerRecording(Database& db) : m_db(db) {}
+
+    // responseDate as typed ("dd/mm/yyyy", blank for none) and the response number.
+    // A blank date leaves the request among those to answer.
+    Result record(const QString& code, Kind kind, const QString& responseDate, const QString& number);
+
+    static QString suffix(Kind kind)
+    {
+        return kind == Kind::Negative ? QStringLiteral(" (Negativa)") : QStringLiteral(" (Documenti)");
+    }
+
+  private:
+    Database& m_db;
+};
+
+} // namespace vespo
