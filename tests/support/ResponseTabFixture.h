@@ -70,6 +70,7 @@ class ResponseTabFixture
     {
         auto* tab = new Tab(*context, &window);
         static_cast<QVBoxLayout*>(window.layout())->insertWidget(0, tab, 1);
+        tab->show();
         codeLists = new CodeListBinding(fields, *database, &window);
         codeLists->fill(CodeTableLists(*database, log).load());
         rules = new EntryFieldRules(fields, &window);

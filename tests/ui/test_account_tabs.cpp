@@ -532,6 +532,9 @@ void AccountTabsTest::screens()
     if (folder.isEmpty())
         QSKIP("VESPO_SCREENS non impostata: nessuna immagine");
     TabRapporti* accountsTab = accounts();
+    // The workspace shares the frame's width with the request tree.
+    QVERIFY2(accountsTab->minimumSizeHint().width() <= 1000,
+             qPrintable(QString::number(accountsTab->minimumSizeHint().width())));
     click(accountsTab, "cmd(5)");
     fill(accountsTab,
          goodAccount + QStringLiteral(";trap(4)=12345;trap(7)=01/06/2024;trap(8)=Cambio intestazione"
@@ -543,6 +546,8 @@ void AccountTabsTest::screens()
 
     auto* tab = m_f->host<TabOperazioni>();
     tab->loadList();
+    QVERIFY2(tab->minimumSizeHint().width() <= 1000,
+             qPrintable(QString::number(tab->minimumSizeHint().width())));
     for (int n = 1; n <= 4; ++n) {
         click(tab, "cmd(9)");
         fill(tab, transactionValues(n, QStringLiteral("%1,25").arg(n * 1000)));
@@ -551,6 +556,11 @@ void AccountTabsTest::screens()
     QVERIFY(m_f->window.grab().save(folder + QStringLiteral("/operazioni.png")));
     click(tab, "cmd(9)");
     QVERIFY(m_f->window.grab().save(folder + QStringLiteral("/operazioni_aggiunta.png")));
+    // The currency list opens over the fields below its box.
+    auto* currency = field<FDivisa>(tab, "FDivisa4");
+    QTest::mouseClick(currency->findChild<QToolButton*>("frecciagiu"), Qt::LeftButton);
+    QVERIFY(currency->isListOpen());
+    QVERIFY(m_f->window.grab().save(folder + QStringLiteral("/operazioni_divisa.png")));
 }
 
 QTEST_MAIN(AccountTabsTest)

@@ -52,9 +52,10 @@ void dateWidth(QLineEdit* field)
     field->setFixedWidth(field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
 }
 
-void charsWidth(QLineEdit* field, int chars)
+// Wide enough for that many characters like the sample.
+void charsWidth(QLineEdit* field, int chars, QChar sample = QLatin1Char('0'))
 {
-    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('W'))) + 14);
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(chars, sample)) + 14);
 }
 
 QLabel* caption(const QString& text, QWidget* parent)
@@ -129,7 +130,7 @@ void TabOperazioni::buildFields(QWidget* panel)
     tope(0)->setEnabled(false);
     tope(6)->setEnabled(false);
     m_kinds = m_context.fields.bind(EntryField::KindList, new QComboBox(panel));
-    m_kinds->setMinimumContentsLength(30);
+    m_kinds->setMinimumContentsLength(20);
     m_kinds->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     m_currency = new FDivisa(CurrencyList(m_context.db), this);
@@ -144,6 +145,7 @@ void TabOperazioni::buildFields(QWidget* panel)
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(2);
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(tope(field));
         row->addWidget(new CalendarButton(button, tope(field), picker, box));
         return box;
@@ -152,7 +154,7 @@ void TabOperazioni::buildFields(QWidget* panel)
     charsWidth(tope(4), 12);
     charsWidth(tope(5), 2);
     charsWidth(tope(6), 4);
-    charsWidth(tope(7), 17);
+    charsWidth(tope(7), 16, QLatin1Char('M'));
 
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -168,16 +170,16 @@ void TabOperazioni::buildFields(QWidget* panel)
     first->addSpacing(12);
     first->addWidget(caption(QStringLiteral("Divisa"), panel));
     first->addWidget(new CurrencySlot(m_currency, this, panel));
-    first->addSpacing(12);
-    first->addWidget(caption(QStringLiteral("Importo"), panel));
-    first->addWidget(tope(4));
-    first->addSpacing(12);
-    first->addWidget(caption(QStringLiteral("Segno"), panel));
-    first->addWidget(tope(5));
     first->addStretch();
     grid->addLayout(first, 0, 0);
 
     auto* second = new QHBoxLayout;
+    second->addWidget(caption(QStringLiteral("Importo"), panel));
+    second->addWidget(tope(4));
+    second->addSpacing(12);
+    second->addWidget(caption(QStringLiteral("Segno"), panel));
+    second->addWidget(tope(5));
+    second->addSpacing(12);
     second->addWidget(caption(QStringLiteral("Tipo Movimento (Indagine)"), panel));
     second->addWidget(tope(6));
     second->addWidget(m_kinds, 1);

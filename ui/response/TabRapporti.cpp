@@ -55,9 +55,10 @@ void dateWidth(QLineEdit* field)
     field->setFixedWidth(field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
 }
 
-void charsWidth(QLineEdit* field, int chars)
+// Wide enough for that many characters like the sample.
+void charsWidth(QLineEdit* field, int chars, QChar sample = QLatin1Char('0'))
 {
-    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('W'))) + 14);
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(chars, sample)) + 14);
 }
 
 QLabel* caption(const QString& text, QWidget* parent)
@@ -127,7 +128,7 @@ void TabRapporti::buildFields(QWidget* panel)
                                           "tipo rapporto e può essere dettagliata"));
 
     m_types = m_context.fields.bind(EntryField::AccountTypeList, new QComboBox(panel));
-    m_types->setMinimumContentsLength(30);
+    m_types->setMinimumContentsLength(20);
     m_types->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     const auto currency = [&](int n, QWidget* parent) {
@@ -146,11 +147,12 @@ void TabRapporti::buildFields(QWidget* panel)
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(2);
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(m_trap[field]);
         row->addWidget(new CalendarButton(button, m_trap[field], picker, box));
         return box;
     };
-    charsWidth(m_trap[1], 15);
+    charsWidth(m_trap[1], 15, QLatin1Char('N'));
     charsWidth(m_trap[2], 4);
     charsWidth(m_trap[4], 6);
     for (int sign : {12, 16, 18})
@@ -177,12 +179,15 @@ void TabRapporti::buildFields(QWidget* panel)
     first->addSpacing(12);
     m_helpButton = new QToolButton(panel);
     m_helpButton->setObjectName(QStringLiteral("HelpRap"));
-    m_helpButton->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    m_helpButton->setText(QStringLiteral("?"));
+    QFont bold = m_helpButton->font();
+    bold.setBold(true);
+    m_helpButton->setFont(bold);
     m_helpButton->setToolTip(QStringLiteral("Guida"));
     m_helpButton->setFocusPolicy(Qt::NoFocus);
     connect(m_helpButton, &QToolButton::clicked, this, &TabRapporti::showHelp);
     first->addWidget(m_helpButton);
-    grid->addLayout(first, 0, 0, 1, 2);
+    grid->addLayout(first, 0, 0);
 
     // Second line: the dates of the account and the variation's description.
     auto* second = new QHBoxLayout;
@@ -197,9 +202,9 @@ void TabRapporti::buildFields(QWidget* panel)
     second->addSpacing(12);
     second->addWidget(caption(QStringLiteral("Descrizione Variazione"), panel));
     second->addWidget(m_trap[8], 1);
-    grid->addLayout(second, 1, 0, 1, 2);
+    grid->addLayout(second, 1, 0);
 
-    // The two balances side by side.
+    // The two balances, one above the other.
     const auto balance = [&](const QString& title, int calendar, int date, int currencyIndex, int amount,
                              int sign) {
         auto* box = new QGroupBox(title, panel);
@@ -219,7 +224,7 @@ void TabRapporti::buildFields(QWidget* panel)
         return box;
     };
     grid->addWidget(balance(QStringLiteral("  Saldo Iniziale  "), 4, 9, 2, 11, 12), 2, 0);
-    grid->addWidget(balance(QStringLiteral("  Saldo Finale"), 5, 13, 3, 15, 16), 2, 1);
+    grid->addWidget(balance(QStringLiteral("  Saldo Finale"), 5, 13, 3, 15, 16), 3, 0);
 
     // Last line: the further amount and the account's description.
     auto* last = new QHBoxLayout;
@@ -231,7 +236,7 @@ void TabRapporti::buildFields(QWidget* panel)
     last->addSpacing(12);
     last->addWidget(caption(QStringLiteral("Descrizione Rapporto (modificabile)"), panel));
     last->addWidget(m_trap[19], 1);
-    grid->addLayout(last, 3, 0, 1, 2);
+    grid->addLayout(last, 4, 0);
 
     // Tab and Enter follow the screen: line by line, the balances left to right.
     const auto code = [this](int n) { return m_currencies[std::size_t(n - 1)]->findChild<QLineEdit*>(); };
