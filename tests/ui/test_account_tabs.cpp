@@ -285,18 +285,23 @@ void AccountTabsTest::accountDeleted_data()
 {
     QTest::addColumn<bool>("joint");      // another subject holds the same number
     QTest::addColumn<bool>("dependents"); // transactions and a link hang on the account
-    QTest::addColumn<bool>("confirm");    // the answer to the second question
+    QTest::addColumn<QString>("answers"); // to the delete question and to the one about the rows
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("left"); // accounts, transactions, links left
-    QTest::newRow("alone") << false << false << true << ""
+    QTest::newRow("no") << false << true << "No"
+                        << ""
+                        << "1 2 1";
+    QTest::newRow("alone") << false << false << "Yes"
+                           << ""
                            << "0 0 0";
-    QTest::newRow("with rows, yes") << false << true << true
+    QTest::newRow("with rows, yes") << false << true << "Yes,Yes"
                                     << "Questo rapporto ha 2 operazioni e 1 collegamento."
                                     << "0 0 0";
-    QTest::newRow("with rows, no") << false << true << false
+    QTest::newRow("with rows, no") << false << true << "Yes,No"
                                    << "Questo rapporto ha 2 operazioni e 1 collegamento."
                                    << "1 2 1";
-    QTest::newRow("joint account") << true << true << true << "Questo rapporto ha 1 collegamento."
+    QTest::newRow("joint account") << true << true << "Yes,Yes"
+                                   << "Questo rapporto ha 1 collegamento."
                                    << "0 2 0";
 }
 
@@ -304,7 +309,7 @@ void AccountTabsTest::accountDeleted()
 {
     QFETCH(bool, joint);
     QFETCH(bool, dependents);
-    QFETCH(bool, confirm);
+    QFETCH(QString, answers);
     QFETCH(QString, question);
     QFETCH(QString, left);
     const QString request = ResponseTabFixture::request();
@@ -328,14 +333,14 @@ void AccountTabsTest::accountDeleted()
     }
     TabRapporti* tab = accounts();
     QCOMPARE(m_f->selection.account, account);
-    m_f->dialogs.answer(Answer::Yes);
-    if (!question.isEmpty())
-        m_f->dialogs.answer(confirm ? Answer::Yes : Answer::No);
+    const QStringList given = answers.split(QLatin1Char(','));
+    for (const QString& a : given)
+        m_f->dialogs.answer(a == QLatin1String("Yes") ? Answer::Yes : Answer::No);
     click(tab, "cmd(6)");
 
     QCOMPARE(m_f->dialogs.shown.first().text,
              QStringLiteral("Sei sicuro di voler cancellare questo rapporto?"));
-    QCOMPARE(m_f->dialogs.shown.size(), question.isEmpty() ? 1 : 2);
+    QCOMPARE(m_f->dialogs.shown.size(), given.size());
     if (!question.isEmpty()) {
         QVERIFY2(m_f->dialogs.last().text.startsWith(question), qPrintable(m_f->dialogs.last().text));
         QCOMPARE(m_f->dialogs.last().defaultButton, Answer::No);
@@ -434,10 +439,14 @@ void AccountTabsTest::jointAccount()
     // Editing the other subject's row changes that row, not a copy under this subject.
     field<GridView>(tab, "LVRope")->selectRow(0);
     Q_EMIT field<GridView>(tab, "LVRope")->rowActivated(0);
-    fill(tab, transactionValues(2, QStringLiteral("2")));
+    fill(tab, transactionValues(2, QStringLiteral("2")) + QStringLiteral(";FDivisa4=USD"));
     click(tab, "cmd(11)");
-    QCOMPARE(m_f->rows("SELECT PROG_OPE, CF, IMPORTO FROM B_OPERAZIONI ORDER BY PROG_OPE"),
-             (QStringList{"1|" + other + "|2", "2|" + ResponseTabFixture::fiscalCode() + "|1"}));
+    QCOMPARE(m_f->rows("SELECT PROG_OPE, CF, IMPORTO, DIVISA FROM B_OPERAZIONI ORDER BY PROG_OPE"),
+             (QStringList{"1|" + other + "|2|USD", "2|" + ResponseTabFixture::fiscalCode() + "|1|EUR"}));
+    // Reopened and saved again, it keeps its currency.
+    QCOMPARE(field<FDivisa>(tab, "FDivisa4")->value(), QStringLiteral("USD"));
+    click(tab, "cmd(11)");
+    QCOMPARE(m_f->rows("SELECT DIVISA FROM B_OPERAZIONI WHERE PROG_OPE=1"), QStringList{"USD"});
 
     // And the delete removes the row shown.
     m_f->dialogs.answer(Answer::Yes);
