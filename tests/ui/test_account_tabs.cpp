@@ -110,6 +110,7 @@ class AccountTabsTest : public QObject
     void accountDeleted();
     void accountRefused();
     void accountHelp();
+    void accountKeyboardOrder();
     void transactionsNumbered();
     void jointAccount();
     void keyboardOnly();
@@ -382,6 +383,30 @@ void AccountTabsTest::accountHelp()
     QVERIFY(help->isVisible());
     QCOMPARE(help->findChild<QTextBrowser*>()->source().fileName(), QStringLiteral("4304.html"));
     help->close();
+}
+
+void AccountTabsTest::accountKeyboardOrder()
+{
+    TabRapporti* tab = accounts();
+    QApplication::setActiveWindow(&m_f->window);
+    QVERIFY(QTest::qWaitForWindowActive(&m_f->window));
+    field<GridView>(tab, "LVRrap")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert); // Aggiungi
+    QVERIFY(tab->adding());
+    QStringList visited;
+    for (int i = 0; i < 19; ++i) {
+        const QWidget* here = QApplication::focusWidget();
+        // The code box of a currency picker is named by its picker.
+        visited << (here->objectName() == QLatin1String("Tdivcod") ? here->parentWidget()->objectName()
+                                                                   : here->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(visited,
+             (QStringList{"trap(1)", "cmb(2)", "FDivisa1", "trap(4)", "trap(5)", "trap(6)", "trap(7)",
+                          "trap(8)", "trap(9)", "FDivisa2", "trap(11)", "trap(12)", "trap(13)", "FDivisa3",
+                          "trap(15)", "trap(16)", "trap(17)", "trap(18)", "trap(19)"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // Annulla
+    QVERIFY(!tab->adding());
 }
 
 void AccountTabsTest::transactionsNumbered()
