@@ -39,6 +39,7 @@ EntityTab::EntityTab(ResponseContext& context, Buttons buttons, QWidget* parent)
     m_remove = makeButton(this, buttons.remove, QStringLiteral("Elimina"));
     m_confirm = makeButton(this, buttons.confirm, QStringLiteral("Conferma"), true);
     m_cancel = makeButton(this, buttons.cancel, QStringLiteral("Annulla"));
+    m_add->setToolTip(QStringLiteral("Aggiungi (Ins)"));
     m_confirm->setToolTip(QStringLiteral("Conferma (Ctrl+Invio)"));
     m_cancel->setToolTip(QStringLiteral("Annulla (Esc)"));
     connect(m_add, &QPushButton::clicked, this, &EntityTab::add);
@@ -56,6 +57,13 @@ EntityTab::EntityTab(ResponseContext& context, Buttons buttons, QWidget* parent)
                 m_confirm->click();
         });
     }
+    // Insert is Aggiungi, so that row after row is entered from the keyboard.
+    auto* insert = new QShortcut(QKeySequence(Qt::Key_Insert), this);
+    insert->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(insert, &QShortcut::activated, this, [this] {
+        if (m_add->isVisible() && m_add->isEnabled())
+            m_add->click();
+    });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {

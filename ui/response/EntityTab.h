@@ -14,8 +14,8 @@ namespace vespo {
 // shared mechanics — the two modes, the delete question, the keys — and the tab
 // gives its list loader, record loader, add preparation, delete and save.
 //
-// Keys: Enter in a field moves to the next field; Ctrl+Enter is Conferma and
-// Escape is Annulla while those buttons show.
+// Keys: Enter in a field moves to the next field; Insert is Aggiungi, Ctrl+Enter
+// Conferma and Escape Annulla while those buttons show.
 class EntityTab : public QWidget
 {
     Q_OBJECT

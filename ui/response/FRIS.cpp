@@ -29,6 +29,8 @@
 #include "RunSettings.h"
 #include "TabCollegamenti.h"
 #include "TabExtraconto.h"
+#include "TabOperazioni.h"
+#include "TabRapporti.h"
 #include "TabSoggetti.h"
 #include "TextFile.h"
 
@@ -37,31 +39,6 @@ namespace vespo {
 namespace {
 
 using F = EntryField;
-
-// FOR THE LEAD: stands in for the accounts, transactions, links and off-account
-// tabs until TabRapporti, TabOperazioni, TabCollegamenti and TabExtraconto are
-// merged; replace its four uses in FRIS::makeEntityTabs and delete it.
-class PendingEntityTab : public EntityTab
-{
-  public:
-    PendingEntityTab(ResponseContext& context, Buttons buttons, QWidget* parent)
-        : EntityTab(context, buttons, parent)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(QStringLiteral("Scheda in preparazione"), this), 1, Qt::AlignCenter);
-        layout->addWidget(buttonRow());
-        for (int cmd : {buttons.add, buttons.remove, buttons.confirm, buttons.cancel})
-            button(cmd)->setEnabled(false);
-        setViewing(false);
-    }
-    void loadList() override { setViewing(false); }
-
-  protected:
-    void prepareAdd() override {}
-    QString deleteQuestion() const override { return {}; }
-    bool deleteCurrent() override { return false; }
-    bool save() override { return false; }
-};
 
 const char* const tabCaptions[] = {"  Negativa / Doc.", "  Soggetti",      "  Rapporti ",
                                    "  Operazioni ",     "  Collegamenti ", "  Op. Extraconto"};
@@ -150,9 +127,8 @@ void FRIS::makeEntityTabs()
 {
     ResponseContext& c = *m_context;
     m_subjects = new TabSoggetti(c, m_tabs);
-    m_entityTabs = {m_subjects, new PendingEntityTab(c, {5, 6, 7, 8}, m_tabs),
-                    new PendingEntityTab(c, {9, 10, 11, 12}, m_tabs), new TabCollegamenti(c, m_tabs),
-                    new TabExtraconto(c, m_tabs)};
+    m_entityTabs = {m_subjects, new TabRapporti(c, m_tabs), new TabOperazioni(c, m_tabs),
+                    new TabCollegamenti(c, m_tabs), new TabExtraconto(c, m_tabs)};
     m_entityTabs[1]->setObjectName(QStringLiteral("TabRapporti"));
     m_entityTabs[2]->setObjectName(QStringLiteral("TabOperazioni"));
     m_entityTabs[3]->setObjectName(QStringLiteral("TabCollegamenti"));
@@ -556,8 +532,9 @@ void FRIS::updateAccountStrip()
     tris(4)->setText(m_selection.account);
     tris(5)->setText(text(F::AccountTypeCode));
     tris(6)->setText(text(F::AccountTypeList));
+    // No account (an empty list, or one being added): nothing to show.
     for (int i : {4, 5, 6})
-        tris(i)->show();
+        tris(i)->setVisible(m_selection.hasAccount());
 }
 
 QPushButton* FRIS::button(int index) const

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <utility>
+
 namespace vespo {
 
 namespace {
@@ -201,6 +203,7 @@ void GridView::keyPressEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat())
         m_rowAtKeyPress = currentRowIndex();
+    m_keyPressed = true;
     QTreeView::keyPressEvent(event);
 }
 
@@ -209,6 +212,9 @@ void GridView::keyReleaseEvent(QKeyEvent* event)
     QTreeView::keyReleaseEvent(event);
     // Held keys report once, when released; any key that moved the row reports it.
     if (event->isAutoRepeat())
+        return;
+    // A key pressed elsewhere (Tab from the field before, a shortcut) moved no row here.
+    if (!std::exchange(m_keyPressed, false))
         return;
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || currentRowIndex() != m_rowAtKeyPress)
         Q_EMIT rowActivated(currentRowIndex());

@@ -59,6 +59,7 @@ class GridView : public QTreeView
     GridModel* m_model;
     bool m_showsIcons = false;
     int m_rowAtKeyPress = -1;
+    bool m_keyPressed = false; // the press of the key being released came to the list
 };
 
 } // namespace vespo
