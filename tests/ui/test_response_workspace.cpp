@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "AttachmentPolicy.h"
 #include "Conversions.h"
 #include "EntityTab.h"
 #include "ErrorBar.h"
@@ -58,6 +59,7 @@ class TestResponseWorkspace : public QObject
     void preconditions();
     void negativeRegistration_data();
     void negativeRegistration();
+    void negativeButtonWritesTheResponse();
     void documentationRequest();
     void subjectChecks_data();
     void subjectChecks();
@@ -289,6 +291,29 @@ void TestResponseWorkspace::negativeRegistration()
     QTest::mouseClick(child<QPushButton>("cmd_risneg"), Qt::LeftButton);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(child<QPushButton>("cmd_risneg")->text(), QString("Crea Risposta NEGATIVA in formato XML "));
+}
+
+void TestResponseWorkspace::negativeButtonWritesTheResponse()
+{
+    m_startup->settings().policy.set(AttachmentPolicy::Operation::Response, AttachmentPolicy::Mode::Never);
+    clickNode(QStringLiteral("NRIS1"));
+    child<QCheckBox>("RADG34")->setChecked(false);
+    edit("tris(0)")->setText(QStringLiteral("05/03/2026"));
+    edit("tris(1)")->setText(QStringLiteral("2"));
+    const QString path = m_home->file(QStringLiteral("risposta.xml"));
+    m_dialogs.shown.clear();
+    m_dialogs.answerFile(path);
+    QTest::mouseClick(child<QPushButton>("cmd_risneg"), Qt::LeftButton);
+
+    // The answer recorded as negative, the file written, the request lists shown again.
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(m_dialogs.texts().size(), 1);
+    QVERIFY(m_dialogs.texts().constFirst().contains(QStringLiteral("*** RISPOSTA NEGATIVA  ***")));
+    QCOMPARE(rows("SELECT ESISTONO_RAPPORTI, ESISTONO_OEXTRA, DATA_RISPOSTA, NUMERO_PROGRESSIVO FROM "
+                  "A_DATIGENERALI"),
+             QStringList{"0|0|05/03/2026 (Negativa)|2"});
+    QVERIFY(!fris()->isVisible());
+    QVERIFY(child<QWidget>("FRIC")->isVisible());
 }
 
 void TestResponseWorkspace::documentationRequest()

@@ -89,10 +89,8 @@ FRIS::FRIS(Database& db, Dialogs& dialogs, ErrorBar& errors, const RunSettings& 
     : QWidget(parent), m_db(db), m_dialogs(dialogs), m_errors(errors), m_settings(settings)
 {
     setObjectName(QStringLiteral("FRIS"));
-    m_context = std::make_unique<ResponseContext>(
-        ResponseContext{m_db, m_dialogs, m_errors, m_settings, m_selection, m_fields, [this] {
-                            return AnswerHeader{tris(0)->text(), tris(1)->text()};
-                        }});
+    m_context = std::make_unique<ResponseContext>(ResponseContext{
+        m_db, m_dialogs, m_errors, m_settings, m_selection, m_fields, [this] { return answerHeader(); }});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -537,6 +535,17 @@ void FRIS::updateAccountStrip()
         tris(i)->setVisible(m_selection.hasAccount());
 }
 
+AnswerHeader FRIS::answerHeader() const
+{
+    return AnswerHeader{tris(0)->text(), tris(1)->text()};
+}
+
+void FRIS::tickNoAccounts()
+{
+    m_noAccounts->setChecked(true);
+    m_noOffAccount->setChecked(true);
+}
+
 QPushButton* FRIS::button(int index) const
 {
     if (index == 21)
@@ -572,9 +581,9 @@ void FRIS::command(int index)
 
 void FRIS::registerNegative()
 {
-    const auto result = NegativeAnswerRegistration(m_db).run(
-        m_selection.request, m_requestType, m_noAccounts->isChecked(), m_noOffAccount->isChecked(),
-        AnswerHeader{tris(0)->text(), tris(1)->text()});
+    const auto result =
+        NegativeAnswerRegistration(m_db).run(m_selection.request, m_requestType, m_noAccounts->isChecked(),
+                                             m_noOffAccount->isChecked(), answerHeader());
     switch (result.outcome) {
     case NegativeAnswerRegistration::Outcome::Registered:
         m_dialogs.message(QStringLiteral("Risposta Negativa registrata"), QStringLiteral("Conferma"),

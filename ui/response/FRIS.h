@@ -79,6 +79,11 @@ class FRIS : public QWidget
     void clearSubject();
     int currentTab() const;
 
+    // The response date tris(0) and number tris(1) as typed.
+    AnswerHeader answerHeader() const;
+    // Ticks RADG34 and RADG35: the single negative response says neither exists.
+    void tickNoAccounts();
+
     // Refills the code lists from the code tables, marking the empty ones.
     void reloadCodeTables();
 

@@ -17,6 +17,7 @@
 
 #include "FAllegati.h"
 #include "FMain.h"
+#include "FRIS.h"
 #include "FRicAllegati.h"
 #include "HelpViewer.h"
 #include "NegativeAnswerRefresh.h"
@@ -79,6 +80,20 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
         std::make_unique<ResponseFileCommands>(settings, db, dialogs, [this] { m_main->rebuildList(); });
     for (const QString& entryName : {QStringLiteral("MNU_Crea"), QStringLiteral("MRis")})
         setCommand(entryName, [this] { m_responseFiles->positive(m_main->currentRequest()); });
+    // The buttons of the negative and documentation page record the answer with the
+    // response header as typed, write the file and go back to the request lists.
+    FRIS* response = m_main->response();
+    connect(response, &FRIS::negativeResponseRequested, this, [this, response] {
+        response->tickNoAccounts();
+        const AnswerHeader header = response->answerHeader();
+        m_responseFiles->negative(response->selection().request, header.date, header.number);
+        m_main->showRequests();
+    });
+    connect(response, &FRIS::documentationResponseRequested, this, [this, response] {
+        const AnswerHeader header = response->answerHeader();
+        m_responseFiles->documents(response->selection().request, header.date, header.number);
+        m_main->showRequests();
+    });
     setCommand(QStringLiteral("MAllegati"), [this] { showAttachments(); });
     setCommand(QStringLiteral("ALLEGATI"), [this] { showAttachments(); });
     setCommand(QStringLiteral("CNFAlle"), [this] {

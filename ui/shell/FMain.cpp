@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "AttachmentIndex.h"
@@ -288,6 +289,19 @@ void FMain::onTreeClicked(QTreeWidgetItem* item)
         showRequestPanel(1);
     else if (key == QLatin1String("NRICop"))
         showRequestPanel(2);
+}
+
+void FMain::showRequests()
+{
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == QLatin1String("NRIC")) {
+            m_tree->setCurrentItem(*it);
+            m_lastNodeCaption = (*it)->text(0);
+        }
+    m_welcome->hide();
+    m_errors->dismiss();
+    m_response->clearSubject();
+    showRequestPanel(0);
 }
 
 void FMain::showRequestPanel(int detailTab)

@@ -46,6 +46,8 @@ class FMain : public QWidget
     void enter();                             // "Entra"
     void showList(vespo::RequestState state); // CSR_r, CGE_R, Cdia_r
     void rebuildList();                       // Crea_Richieste
+    // The request lists page, as the tree node "ELENCO INDAGINI" opens it.
+    void showRequests();
     // List and detail tabs side by side (a wide screen) or one above the other.
     void setSideBySide(bool sideBySide);
     void toggleRowLimit(); // "El. Completo"
