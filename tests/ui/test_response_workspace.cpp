@@ -325,7 +325,6 @@ void TestResponseWorkspace::documentationRequest()
     QVERIFY(!child<QGroupBox>("Frn")->isVisible());
     QVERIFY(!child<QPushButton>("cmd(21)")->isVisible());
     QVERIFY(child<QGroupBox>("FDoc")->isVisible());
-    QVERIFY(grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_documentazione.png"))));
     fris()->command(21); // ignored for a request of further documentation
     QCOMPARE(m_dialogs.texts(), QStringList());
     QCOMPARE(rows("SELECT * FROM A_DATIGENERALI"), before);
@@ -609,25 +608,66 @@ void TestResponseWorkspace::emptyCodeTableCanBeLoaded()
     QCOMPARE(edit("tsog(7)")->text(), QString("02"));
 }
 
+// Pictures of every tab, filled and while adding, at two screen sizes, for a
+// person to look at (VESPO_SCREENS names the folder).
 void TestResponseWorkspace::screens()
 {
-    addSubject(*m_startup->database(), validFiscalCode, QString());
-    QVERIFY(!m_startup->database()->exec(
+    const QString folder = qEnvironmentVariable("VESPO_SCREENS");
+    if (folder.isEmpty())
+        QSKIP("VESPO_SCREENS non impostata: nessuna immagine");
+    Database& db = *m_startup->database();
+    addSubject(db, validFiscalCode, QString());
+    QVERIFY(!db.exec(
         QStringLiteral(
             "UPDATE B_SOGGETTI SET DATA_NASCITA=?, COMUNE_NASCITA='ROMA', STATO_NASCITA='ITA', "
             "RVIA='VIA APPIA NUOVA 10', RCOMUNE='ROMA', RPROVINCIA='RM', RCAP='00183', RSTATO='ITA', "
             "CAB_SPORTELLO='03200', SETTORE_ATTIVITA='COMMERCIO'"),
         {QDateTime(QDate(1980, 1, 1), QTime(0, 0))}));
-    clickNode(QStringLiteral("NRIS1"));
-    QVERIFY(grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_negativa.png"))));
-    clickNode(QStringLiteral("NRIS2"));
-    QVERIFY(grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_soggetti.png"))));
-    for (int page = 1; page < 4; ++page) {
-        child<QTabWidget>("RISsogTab")->setCurrentIndex(page);
-        QVERIFY(grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_soggetti_%1.png").arg(page))));
+    const QDateTime day(QDate(2024, 3, 5), QTime(0, 0));
+    QVERIFY(!db.exec(QStringLiteral("INSERT INTO B_RAPPORTI (CODICE_UNIVOCO, CF, PIVA, NUMERO_RAPPORTO, "
+                                    "TIPO_RAPPORTO, DIVISA, DATA_ACCENSIONE, CAB_SPORTELLO) "
+                                    "VALUES (?, ?, '', 'CC000123456', '01', 'EUR', ?, '03200')"),
+                     {request, validFiscalCode, day}));
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(!db.exec(
+            QStringLiteral("INSERT INTO B_OPERAZIONI (CODICE_UNIVOCO, CF, PIVA, NUMERO_RAPPORTO, "
+                           "PROG_OPE, CODICE_EXTRACONTO, DATA_REGISTRAZIONE, DATA_VALUTA, "
+                           "DESCRIZIONE, SEGNO, IMPORTO, DIVISA) "
+                           "VALUES (?, ?, '', 'CC000123456', ?, '1', ?, ?, 'BONIFICO', '+', ?, 'EUR')"),
+            {request, validFiscalCode, n, day, day, 1250.5 * n}));
+    QVERIFY(!db.exec(QStringLiteral("INSERT INTO B_COLLEGAMENTI (CODICE_UNIVOCO, CF, PIVA, NUMERO_RAPPORTO, "
+                                    "PROG_COL, TIPOPF, CF_SC, NOME, COGNOME) "
+                                    "VALUES (?, ?, '', 'CC000123456', 1, 'PF', 'BNCLRA80A41H501X', 'LAURA', "
+                                    "'BIANCHI')"),
+                     {request, validFiscalCode}));
+    QVERIFY(
+        !db.exec(QStringLiteral("INSERT INTO B_OEXTRA (CODICE_UNIVOCO, CF, PIVA, PROG_OPX, "
+                                "CODICE_EXTRACONTO, DATA_REGISTRAZIONE, DESCRIZIONE, SEGNO, IMPORTO, DIVISA) "
+                                "VALUES (?, ?, '', 1, '0', ?, 'VERSAMENTO', '+', 500, 'EUR')"),
+                 {request, validFiscalCode, day}));
+    const QList<QPair<const char*, const char*>> nodes{{"NRIS1", "negativa"},     {"NRIS2", "soggetti"},
+                                                       {"NRIS3", "rapporti"},     {"NRIS4", "operazioni"},
+                                                       {"NRIS5", "collegamenti"}, {"NRIS6", "extraconto"}};
+    const int addButton[] = {0, 1, 5, 9, 13, 18};
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        m_frame->resize(size);
+        for (int i = 0; i < nodes.size(); ++i) {
+            clickNode(QStringLiteral("NRIC")); // so that the node below is a change
+            clickNode(QString::fromLatin1(nodes[i].first));
+            const QString name = QStringLiteral("%1/FRIS_%2x%3_%4")
+                                     .arg(folder)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(QString::fromLatin1(nodes[i].second));
+            QVERIFY(grab().save(name + QStringLiteral(".png")));
+            if (addButton[i]) {
+                QTest::mouseClick(child<QPushButton>(QStringLiteral("cmd(%1)").arg(addButton[i])),
+                                  Qt::LeftButton);
+                QVERIFY(grab().save(name + QStringLiteral("_aggiungi.png")));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }
+        }
     }
-    QTest::mouseClick(child<QPushButton>("cmd(1)"), Qt::LeftButton);
-    QVERIFY(grab().save(QDir::temp().filePath(QStringLiteral("vespo_FRIS_soggetti_aggiungi.png"))));
 }
 
 QTEST_MAIN(TestResponseWorkspace)
