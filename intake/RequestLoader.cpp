@@ -126,15 +126,19 @@ QList<RequestLoader::FileResult> RequestLoader::load(const QStringList& paths, c
 {
     QList<FileResult> results;
     bool anyLoaded = false;
+    m_reported = 0;
     const int total = int(paths.size());
     for (int i = 0; i < total; ++i) {
         if (options.progress)
             options.progress(i, total, paths[i]);
         results << loadOne(paths[i], i, options.attach);
-        if (total == 1 || m_batch->due()) {
+        if (total == 1 || m_batch->due())
             commit(results);
+        // A question or message may have committed the batch meanwhile, and on a
+        // server each file commits its own rows.
+        if (!m_batch->open())
             fileAttachments(results);
-        }
+        reportFinal(results, options);
         const FileResult& result = results.last();
         const bool loaded = result.outcome == Outcome::Stored || result.outcome == Outcome::Replaced;
         if (loaded && total == 1) {
@@ -147,6 +151,7 @@ QList<RequestLoader::FileResult> RequestLoader::load(const QStringList& paths, c
     }
     commit(results);
     fileAttachments(results);
+    reportFinal(results, options, true);
     if (options.progress)
         options.progress(total, total, QString());
     anyLoaded = std::any_of(results.cbegin(), results.cend(), [](const FileResult& r) {
@@ -193,6 +198,20 @@ void RequestLoader::commit(QList<FileResult>& results)
                               QStringLiteral("\rNon sono state caricate le indagini: ") +
                               keys.join(QStringLiteral(", ")),
                           programTitle(), Icon::Critical);
+}
+
+void RequestLoader::reportFinal(const QList<FileResult>& results, const Options& options, bool all)
+{
+    int end = int(results.size());
+    if (!all) {
+        if (const int held = m_batch->firstHeld(); held >= 0)
+            end = std::min(end, held);
+        for (int index : std::as_const(m_toAttach))
+            end = std::min(end, index);
+    }
+    for (; m_reported < end; ++m_reported)
+        if (options.fileDone)
+            options.fileDone(results[m_reported]);
 }
 
 void RequestLoader::fileAttachments(QList<FileResult>& results)
