@@ -249,6 +249,12 @@ const SubjectCopy& subjectCopy()
 
 } // namespace
 
+struct RequestStorage::NameRules
+{
+    const RequestDocument* doc = nullptr;
+    QList<const Rule*> rules; // by name index, nullptr: no rule
+};
+
 struct RequestStorage::Statements
 {
     std::array<std::optional<Statement>, 3> inserts;
@@ -316,6 +322,8 @@ std::optional<DbError> RequestStorage::countStored(const QString& key, int* foun
 
 void RequestStorage::begin(const QString& path, int token)
 {
+    if (m_nameRules)
+        m_nameRules->doc = nullptr; // the next document may take the same place
     if (!keepsStatements())
         m_statements.reset();
     m_path = path;
@@ -458,15 +466,26 @@ bool RequestStorage::field(const QString& name, const RequestDocument& doc, int 
     if (aborted())
         return false;
     const bool logging = m_log.enabled();
-    const auto& all = rules();
-    const auto it = all.constFind(name);
-    if (it == all.cend()) {
+    // The rule of each of the document's names is looked up once per file.
+    if (!m_nameRules)
+        m_nameRules = std::make_unique<NameRules>();
+    NameRules& known = *m_nameRules;
+    if (known.doc != &doc || known.rules.size() != doc.names().size()) {
+        known.doc = &doc;
+        known.rules.clear();
+        for (const QString& each : doc.names()) {
+            const auto it = rules().constFind(each);
+            known.rules << (it == rules().cend() ? nullptr : &*it);
+        }
+    }
+    const Rule* found = known.rules.value(doc.element(element).name);
+    if (!found) {
         if (logging)
             m_log.write(QStringLiteral("(CAMPOLETTO  :) ") + name + QStringLiteral(" (VALORE:) ") +
                         doc.textContent(element));
         return true;
     }
-    const Rule& rule = *it;
+    const Rule& rule = *found;
     const QString text = doc.textContent(element);
     if (logging)
         m_log.write(QStringLiteral("(CAMPOLETTO  :) ") + name + QStringLiteral(" (VALORE:) ") + text);

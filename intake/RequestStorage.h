@@ -104,6 +104,8 @@ class RequestStorage : public RequestSink
     QString m_path;
     int m_token = 0;
     std::unique_ptr<Statements> m_statements;
+    struct NameRules;
+    std::unique_ptr<NameRules> m_nameRules;
 
     std::optional<Row> m_pending[3];
     QList<Row> m_rows;
