@@ -35,6 +35,8 @@ class LoadBatch
     std::optional<DbError> commit();
     QList<int> takeLost() { return std::exchange(m_lost, {}); }
     bool open() const { return m_open; }
+    // The first file whose rows the open transaction holds, -1 when none.
+    int firstHeld() const { return m_open && !m_held.isEmpty() ? m_held.first() : -1; }
     bool due() const { return m_open && m_timer.elapsed() > 1000; }
 
   private:

@@ -4,9 +4,25 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <unordered_map>
+
 namespace vespo {
 
 namespace {
+
+// The element names seen in a document, looked up by the reader's own view of a
+// name: no text is copied for a name seen before. Documents hold a few dozen names,
+// so a plain FNV hash serves.
+struct ViewHash
+{
+    size_t operator()(QStringView text) const noexcept
+    {
+        size_t h = 14695981039346656037ull;
+        for (const QChar c : text)
+            h = (h ^ c.unicode()) * 1099511628211ull;
+        return h;
+    }
+};
 
 bool isBlank(QStringView text)
 {
@@ -78,7 +94,8 @@ std::optional<RequestDocument> RequestDocument::parse(const QByteArray& bytes, Q
         return std::nullopt;
     }
     RequestDocument doc;
-    QHash<QString, int> nameIndex;
+    // Views into doc.m_names' strings, which stay in place while the list grows.
+    std::unordered_map<QStringView, int, ViewHash> nameIndex;
     QList<int> open;      // the chain of open elements
     QList<int> lastChild; // last child element of each open element
     QXmlStreamReader xml(bytes);
@@ -104,15 +121,15 @@ std::optional<RequestDocument> RequestDocument::parse(const QByteArray& bytes, Q
                 return fail(QStringLiteral("il documento supera i %1 livelli di annidamento").arg(maxDepth));
             if (doc.m_elements.size() >= maxElements)
                 return fail(QStringLiteral("il documento supera i %1 elementi").arg(maxElements));
-            const QString name = xml.qualifiedName().toString();
-            auto it = nameIndex.constFind(name);
-            if (it == nameIndex.cend()) {
-                it = nameIndex.insert(name, int(doc.m_names.size()));
-                doc.m_names << name;
+            const QStringView name = xml.qualifiedName();
+            auto it = nameIndex.find(name);
+            if (it == nameIndex.end()) {
+                doc.m_names << name.toString();
+                it = nameIndex.emplace(QStringView(doc.m_names.last()), int(doc.m_names.size() - 1)).first;
             }
             const int index = int(doc.m_elements.size());
             Element e;
-            e.name = *it;
+            e.name = it->second;
             if (!open.isEmpty()) {
                 const int parent = open.last();
                 e.parent = parent;

@@ -37,6 +37,8 @@ class RequestDocument
     int root() const { return m_elements.isEmpty() ? -1 : 0; }
     const Element& element(int index) const { return m_elements[index]; }
     const QString& name(int index) const { return m_names[m_elements[index].name]; }
+    // The distinct element names of the document; Element::name indexes them.
+    const QStringList& names() const { return m_names; }
     // The full text content: the element's own text and that of all its descendants.
     QString textContent(int index) const;
     int elementCount() const { return int(m_elements.size()); }

@@ -34,6 +34,28 @@ int errorNumber(const QFile& file)
     }
 }
 
+// Recognition on the bytes of a whole file, as recognise() reads it line by line:
+// one of the first ten lines holds "INDAGINE" (UTF-16 text decoded first).
+RequestLoader::Recognition recogniseBytes(const QByteArray& bytes)
+{
+    using R = RequestLoader::Recognition;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith('\xFF') ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        const QString text = utf16.decode(bytes.left(RequestDocument::maxBytes));
+        const auto lines = QStringView(text).split(QLatin1Char('\n'));
+        for (qsizetype line = 0; line < 10 && line < lines.size(); ++line)
+            if (lines[line].contains(QLatin1String("INDAGINE")))
+                return R::Request;
+        return R::NotRequest;
+    }
+    qsizetype end = 0;
+    for (int line = 0; line < 10 && end < bytes.size(); ++line) {
+        const qsizetype newline = bytes.indexOf('\n', end);
+        end = newline < 0 ? bytes.size() : newline + 1;
+    }
+    return QByteArrayView(bytes).first(end).contains("INDAGINE") ? R::Request : R::NotRequest;
+}
+
 } // namespace
 
 bool RequestLoader::FileResult::failed() const
@@ -126,15 +148,19 @@ QList<RequestLoader::FileResult> RequestLoader::load(const QStringList& paths, c
 {
     QList<FileResult> results;
     bool anyLoaded = false;
+    m_reported = 0;
     const int total = int(paths.size());
     for (int i = 0; i < total; ++i) {
         if (options.progress)
             options.progress(i, total, paths[i]);
         results << loadOne(paths[i], i, options.attach);
-        if (total == 1 || m_batch->due()) {
+        if (total == 1 || m_batch->due())
             commit(results);
+        // A question or message may have committed the batch meanwhile, and on a
+        // server each file commits its own rows.
+        if (!m_batch->open())
             fileAttachments(results);
-        }
+        reportFinal(results, options);
         const FileResult& result = results.last();
         const bool loaded = result.outcome == Outcome::Stored || result.outcome == Outcome::Replaced;
         if (loaded && total == 1) {
@@ -147,6 +173,7 @@ QList<RequestLoader::FileResult> RequestLoader::load(const QStringList& paths, c
     }
     commit(results);
     fileAttachments(results);
+    reportFinal(results, options, true);
     if (options.progress)
         options.progress(total, total, QString());
     anyLoaded = std::any_of(results.cbegin(), results.cend(), [](const FileResult& r) {
@@ -195,6 +222,20 @@ void RequestLoader::commit(QList<FileResult>& results)
                           programTitle(), Icon::Critical);
 }
 
+void RequestLoader::reportFinal(const QList<FileResult>& results, const Options& options, bool all)
+{
+    int end = int(results.size());
+    if (!all) {
+        if (const int held = m_batch->firstHeld(); held >= 0)
+            end = std::min(end, held);
+        for (int index : std::as_const(m_toAttach))
+            end = std::min(end, index);
+    }
+    for (; m_reported < end; ++m_reported)
+        if (options.fileDone)
+            options.fileDone(results[m_reported]);
+}
+
 void RequestLoader::fileAttachments(QList<FileResult>& results)
 {
     for (int index : std::exchange(m_toAttach, {})) {
@@ -233,8 +274,26 @@ RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index,
     result.path = path;
     const QString shown = QDir::toNativeSeparators(path);
 
+    // A file within the size bound is read once, for its recognition and its parse.
     int number = 0;
-    switch (recognise(path, &number)) {
+    QByteArray bytes;
+    bool whole = false;
+    Recognition recognition = Recognition::Unreadable;
+    {
+        QFile file(path);
+        if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) &&
+            file.size() <= RequestDocument::maxBytes) {
+            bytes = file.read(RequestDocument::maxBytes + 1);
+            whole = file.error() == QFileDevice::NoError;
+            if (!whole)
+                number = errorNumber(file);
+            else
+                recognition = recogniseBytes(bytes);
+        } else {
+            recognition = recognise(path, &number);
+        }
+    }
+    switch (recognition) {
     case Recognition::Unreadable:
         m_dialogs.message(QStringLiteral("Errore runtime num, ") + QString::number(number) +
                               QStringLiteral("  nel caricamento del file: ") + shown,
@@ -252,7 +311,9 @@ RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index,
     }
 
     QString reason;
-    const auto doc = RequestDocument::parseFile(path, &reason);
+    const auto doc =
+        whole ? RequestDocument::parse(bytes, &reason) : RequestDocument::parseFile(path, &reason);
+    bytes = QByteArray();
     if (!doc) {
         m_dialogs.message(QStringLiteral("Errore lettura file: ") + reason + QStringLiteral("\rFile: ") +
                               shown,

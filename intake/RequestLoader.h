@@ -56,6 +56,10 @@ class RequestLoader
         std::function<void()> rebuildList;
         // Called before each file (index from 0) and once more with index == total.
         std::function<void(int index, int total, const QString& path)> progress;
+        // Called with each file's result, in the order of the files, as soon as it is
+        // final: a stored request once the transaction holding it is committed (a
+        // failed commit changes it) and its file is attached when asked to.
+        std::function<void(const FileResult& result)> fileDone;
     };
 
     RequestLoader(Database& db, Dialogs& dialogs, const RunSettings& settings, DebugLog log,
@@ -94,6 +98,9 @@ class RequestLoader
     // Files the loaded files waiting to be attached: only committed requests get a
     // file in their request folder.
     void fileAttachments(QList<FileResult>& results);
+    // Hands the results that are final to the options' fileDone, up to the first file
+    // whose rows or attachment wait for a commit.
+    void reportFinal(const QList<FileResult>& results, const Options& options, bool all = false);
 
     Database& m_db;
     Dialogs& m_userDialogs;
@@ -105,6 +112,7 @@ class RequestLoader
     const FileCommands& m_commands;
     std::unique_ptr<RequestStorage> m_storage;
     QList<int> m_toAttach; // indexes of the files to attach after the next commit
+    int m_reported = 0;    // results handed to fileDone so far
 };
 
 } // namespace vespo

@@ -21,6 +21,7 @@ const QString subjectTable = QStringLiteral("A_SOGGETTI");
 const QString transactionTable = QStringLiteral("A_OPERAZIONI");
 const QString answerSubjectTable = QStringLiteral("B_SOGGETTI");
 const QString birthDate = QStringLiteral("DATA_NASCITA");
+const QString countSql = QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?");
 
 const QString& tableOf(RecordKind kind)
 {
@@ -215,7 +216,52 @@ std::optional<double> parseAmount(const QString& text)
     return conv::parseNumber(text.trimmed());
 }
 
+// The columns B_SOGGETTI takes from A_SOGGETTI (the birth date last, as a date),
+// with their positions in A_SOGGETTI's rows.
+struct SubjectCopy
+{
+    QStringList columns;
+    QList<int> from;
+    int birthState = -1, residenceState = -1, seatTown = -1, seatState = -1;
+};
+
+const SubjectCopy& subjectCopy()
+{
+    static const SubjectCopy copy = [] {
+        SubjectCopy c;
+        const Table& source = Schema::table(subjectTable);
+        for (const Column& column : Schema::table(answerSubjectTable).columns)
+            if (column.name != birthDate)
+                if (const int index = source.columnIndex(column.name); index >= 0) {
+                    c.columns << column.name;
+                    c.from << index;
+                }
+        c.birthState = int(c.columns.indexOf(QStringLiteral("STATO_NASCITA")));
+        c.residenceState = int(c.columns.indexOf(QStringLiteral("RSTATO")));
+        c.seatTown = int(c.columns.indexOf(QStringLiteral("SCOMUNE")));
+        c.seatState = int(c.columns.indexOf(QStringLiteral("SSTATO")));
+        c.columns << birthDate;
+        c.from << source.columnIndex(birthDate);
+        return c;
+    }();
+    return copy;
+}
+
 } // namespace
+
+struct RequestStorage::NameRules
+{
+    const RequestDocument* doc = nullptr;
+    QList<const Rule*> rules; // by name index, nullptr: no rule
+};
+
+struct RequestStorage::Statements
+{
+    std::array<std::optional<Statement>, 3> inserts;
+    std::optional<Statement> answerSubjects;
+    std::optional<Statement> clearAnswerSubjects;
+    std::optional<Statement> count;
+};
 
 int RequestStorage::widthOf(const QString& table, const QString& column)
 {
@@ -234,8 +280,52 @@ RequestStorage::RequestStorage(Database& db, Dialogs& dialogs, DebugLog log, Loa
 
 RequestStorage::~RequestStorage() = default;
 
+RequestStorage::Statements& RequestStorage::statements()
+{
+    if (!m_statements)
+        m_statements = std::make_unique<Statements>();
+    return *m_statements;
+}
+
+Statement& RequestStorage::insertOf(RecordKind kind)
+{
+    auto& insert = statements().inserts[kindIndex(kind)];
+    if (!insert)
+        insert = m_db.prepareInsert(tableOf(kind), layoutOf(kind).storedNames);
+    return *insert;
+}
+
+bool RequestStorage::keepsStatements() const
+{
+    return m_db.engine() == Engine::Sqlite;
+}
+
+std::optional<DbError> RequestStorage::countStored(const QString& key, int* found)
+{
+    if (!keepsStatements()) {
+        // Outside the file's transaction on a server: a statement of its own.
+        Query q = m_db.query(countSql, {key});
+        if (auto error = q.error())
+            return error;
+        *found = q.next() ? q.value(0).toInt() : 0;
+        return std::nullopt;
+    }
+    auto& count = statements().count;
+    if (!count)
+        count = m_db.prepare(countSql);
+    if (!count->exec({key}))
+        return count->error();
+    *found = count->next() ? count->value(0).toInt() : 0;
+    count->finish();
+    return std::nullopt;
+}
+
 void RequestStorage::begin(const QString& path, int token)
 {
+    if (m_nameRules)
+        m_nameRules->doc = nullptr; // the next document may take the same place
+    if (!keepsStatements())
+        m_statements.reset();
     m_path = path;
     m_token = token;
     for (auto& pending : m_pending)
@@ -259,7 +349,9 @@ void RequestStorage::startRecord(RecordKind kind)
 {
     if (aborted())
         return;
-    m_log.write(openText(kind));
+    const bool logging = m_log.enabled();
+    if (logging)
+        m_log.write(openText(kind));
     Row row{kind, {}};
     row.values.resize(Schema::table(tableOf(kind)).columns.size());
     if (kind == RecordKind::General)
@@ -272,7 +364,8 @@ void RequestStorage::startRecord(RecordKind kind)
         row.values[at().tKey] = m_key.isNull() ? QStringLiteral("") : m_key;
     }
     m_pending[kindIndex(kind)] = std::move(row);
-    m_log.write(openText(kind) + QStringLiteral(" - OK"));
+    if (logging)
+        m_log.write(openText(kind) + QStringLiteral(" - OK"));
 }
 
 void RequestStorage::saveRecord(RecordKind kind)
@@ -319,20 +412,18 @@ bool RequestStorage::checkKey()
                    QStringLiteral(" non è stato caricato."));
         return false;
     }
-    m_log.write(QStringLiteral("codice univoco lettura A_DATIGENERALI: ") + m_key);
-    // A statement of its own: the loading's transaction may have ended since the
-    // cached ones were prepared, and some ODBC drivers refuse to reuse them then.
-    Query q =
-        m_db.query(QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {m_key});
-    if (auto error = q.error()) {
+    if (m_log.enabled())
+        m_log.write(QStringLiteral("codice univoco lettura A_DATIGENERALI: ") + m_key);
+    int found = 0;
+    if (auto error = countStored(m_key, &found)) {
         m_stop = Stop::Refused;
         m_problem = error->describe();
         m_dialogs.message(QStringLiteral("errore apri ") + error->describe(), programTitle(), Icon::Critical);
         return false;
     }
-    const int found = q.next() ? q.value(0).toInt() : 0;
-    m_log.write(QStringLiteral(" Apertura CaricaCampo_ADATIGENERALI - OK - RecorCount=") +
-                QString::number(found));
+    if (m_log.enabled())
+        m_log.write(QStringLiteral(" Apertura CaricaCampo_ADATIGENERALI - OK - RecorCount=") +
+                    QString::number(found));
     m_checked.insert(m_key);
     return found == 0 || replaceStored(m_key);
 }
@@ -356,14 +447,17 @@ void RequestStorage::set(Row& row, int column, const QString& name, const QStrin
 {
     QString value = text.isNull() ? QStringLiteral("") : text;
     const int width = layoutOf(row.kind).widths[column];
+    const bool logging = m_log.enabled();
     if (width > 0 && value.size() > width) {
-        m_log.write(QStringLiteral("(CAMPOTRONCATO:) ") + name + QStringLiteral(" (VALORE:) ") + value +
-                    QStringLiteral(" (LUNGHEZZA:) ") + QString::number(value.size()) +
-                    QStringLiteral(" (MASSIMO:) ") + QString::number(width));
+        if (logging)
+            m_log.write(QStringLiteral("(CAMPOTRONCATO:) ") + name + QStringLiteral(" (VALORE:) ") + value +
+                        QStringLiteral(" (LUNGHEZZA:) ") + QString::number(value.size()) +
+                        QStringLiteral(" (MASSIMO:) ") + QString::number(width));
         value.truncate(width);
     }
-    row.values[column] = value;
-    m_log.write(QStringLiteral("(CAMPOSCRITTO:) ") + name + QStringLiteral(" (VALORE:) ") + value);
+    if (logging)
+        m_log.write(QStringLiteral("(CAMPOSCRITTO:) ") + name + QStringLiteral(" (VALORE:) ") + value);
+    row.values[column] = std::move(value);
 }
 
 bool RequestStorage::field(const QString& name, const RequestDocument& doc, int element,
@@ -372,15 +466,26 @@ bool RequestStorage::field(const QString& name, const RequestDocument& doc, int 
     if (aborted())
         return false;
     const bool logging = m_log.enabled();
-    const auto& all = rules();
-    const auto it = all.constFind(name);
-    if (it == all.cend()) {
+    // The rule of each of the document's names is looked up once per file.
+    if (!m_nameRules)
+        m_nameRules = std::make_unique<NameRules>();
+    NameRules& known = *m_nameRules;
+    if (known.doc != &doc || known.rules.size() != doc.names().size()) {
+        known.doc = &doc;
+        known.rules.clear();
+        for (const QString& each : doc.names()) {
+            const auto it = rules().constFind(each);
+            known.rules << (it == rules().cend() ? nullptr : &*it);
+        }
+    }
+    const Rule* found = known.rules.value(doc.element(element).name);
+    if (!found) {
         if (logging)
             m_log.write(QStringLiteral("(CAMPOLETTO  :) ") + name + QStringLiteral(" (VALORE:) ") +
                         doc.textContent(element));
         return true;
     }
-    const Rule& rule = *it;
+    const Rule& rule = *found;
     const QString text = doc.textContent(element);
     if (logging)
         m_log.write(QStringLiteral("(CAMPOLETTO  :) ") + name + QStringLiteral(" (VALORE:) ") + text);
@@ -425,7 +530,8 @@ bool RequestStorage::field(const QString& name, const RequestDocument& doc, int 
     case Special::RequestCode:
         // Blanks around a code are no part of it (a code of blanks is none): the key
         // names the request's folder and is compared as it is.
-        m_log.write(QStringLiteral("Imposta rDG!CODICE_UNIVOCO=") + text);
+        if (logging)
+            m_log.write(QStringLiteral("Imposta rDG!CODICE_UNIVOCO=") + text);
         set(row, at().gKey, name, text.trimmed());
         m_requestCode = m_key = row.values[at().gKey].toString();
         m_log.write(QStringLiteral("Imposta rDG!CODICE_UNIVOCO ok"));
@@ -462,7 +568,8 @@ bool RequestStorage::field(const QString& name, const RequestDocument& doc, int 
                 return true;
             }
             row.values[column] = *amount;
-            m_log.write(QStringLiteral("(CAMPOSCRITTO:) ") + name + QStringLiteral(" (VALORE:) ") + text);
+            if (logging)
+                m_log.write(QStringLiteral("(CAMPOSCRITTO:) ") + name + QStringLiteral(" (VALORE:) ") + text);
             return true;
         }
         if (column == at().tDescription) {
@@ -529,6 +636,8 @@ RequestStorage::Outcome RequestStorage::finish()
     m_summary = summary ? summary->left(50) : QString();
 
     for (;;) {
+        if (!keepsStatements())
+            m_statements.reset(); // each try is a transaction of its own
         QString failedKind = QStringLiteral("DG");
         m_storedMeanwhile.clear();
         std::optional<DbError> error = m_batch.beginFile(m_token);
@@ -578,11 +687,10 @@ std::optional<DbError> RequestStorage::write(QString* kind)
         if (!lock.isEmpty())
             if (auto error = m_db.exec(lock, {generalTable + QLatin1Char('|') + key.toUpper()}))
                 return error;
-        Query count =
-            m_db.query(QStringLiteral("SELECT COUNT(*) FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {key});
-        if (auto error = count.error())
+        int found = 0;
+        if (auto error = countStored(key, &found))
             return error;
-        if ((count.next() ? count.value(0).toInt() : 0) > 0 && !m_replaced.contains(key)) {
+        if (found > 0 && !m_replaced.contains(key)) {
             m_storedMeanwhile = key;
             return DbError{QString(), QStringLiteral("l'indagine ") + key +
                                           QStringLiteral(" è stata registrata nel frattempo da un'altra "
@@ -592,76 +700,64 @@ std::optional<DbError> RequestStorage::write(QString* kind)
     for (const QString& key : std::as_const(m_replaced))
         if (auto error = RequestDeletion::deleteRows(m_db, key))
             return error;
-    // Prepared for each file, inside the transaction that uses them.
-    std::array<std::optional<Statement>, 3> inserts;
+    QVariantList values;
     for (const Row& row : std::as_const(m_rows)) {
         *kind = kindCode(row.kind);
         const Layout& layout = layoutOf(row.kind);
-        auto& insert = inserts[kindIndex(row.kind)];
-        if (!insert)
-            insert = m_db.prepareInsert(tableOf(row.kind), layout.storedNames);
-        QVariantList values;
+        Statement& insert = insertOf(row.kind);
+        values.clear();
         values.reserve(layout.stored.size());
         for (int c : layout.stored)
             values << row.values[c];
-        if (!insert->exec(values))
-            return insert->error();
+        if (!insert.exec(values))
+            return insert.error();
     }
     return std::nullopt;
 }
 
 // B_SOGGETTI starts as the requested subjects: the columns it shares with A_SOGGETTI,
-// with the birth date as a date and the states defaulting to Italy.
+// with the birth date as a date and the states defaulting to Italy. The values are
+// those of the file's subject rows just written, as they were stored.
 std::optional<DbError> RequestStorage::copySubjects()
 {
-    if (auto error = m_db.exec(QStringLiteral("DELETE FROM B_SOGGETTI WHERE CODICE_UNIVOCO=?"), {m_key}))
-        return error;
-    const Table& source = Schema::table(subjectTable);
-    QStringList copied;
-    for (const Column& c : Schema::table(answerSubjectTable).columns)
-        if (source.column(c.name) && c.name != birthDate)
-            copied << c.name;
-    QList<QVariantList> copies;
-    {
-        Statement select =
-            m_db.prepare(QStringLiteral("SELECT ") + copied.join(QLatin1Char(',')) + QLatin1Char(',') +
-                         birthDate + QStringLiteral(" FROM A_SOGGETTI WHERE CODICE_UNIVOCO=?"));
-        if (!select.exec({m_key}))
-            return select.error();
-        const int birth = int(copied.size());
-        const int birthState = int(copied.indexOf(QStringLiteral("STATO_NASCITA")));
-        const int residenceState = int(copied.indexOf(QStringLiteral("RSTATO")));
-        const int seatTown = int(copied.indexOf(QStringLiteral("SCOMUNE")));
-        const int seatState = int(copied.indexOf(QStringLiteral("SSTATO")));
-        while (select.next()) {
-            QVariantList values;
-            values.reserve(birth + 1);
-            for (int c = 0; c < birth; ++c)
-                values << select.value(c);
-            const QVariant received = select.value(birth);
-            QVariant date;
-            if (!received.isNull() && !received.toString().isEmpty()) {
-                const QString text = received.toString();
-                const QDateTime day = conv::toDate(text.left(2) + QLatin1Char('/') + text.mid(2, 2) +
-                                                   QLatin1Char('/') + text.mid(4));
-                if (day.isValid())
-                    date = day;
-            }
-            values << date;
-            const auto empty = [&](int c) { return values[c].isNull() || values[c].toString().isEmpty(); };
-            if (empty(birthState))
-                values[birthState] = QStringLiteral("ITA");
-            if (empty(residenceState))
-                values[residenceState] = QStringLiteral("ITA");
-            if (!empty(seatTown) && empty(seatState))
-                values[seatState] = QStringLiteral("ITA");
-            copies << values;
+    Statements& s = statements();
+    if (!s.clearAnswerSubjects)
+        s.clearAnswerSubjects = m_db.prepare(QStringLiteral("DELETE FROM B_SOGGETTI WHERE CODICE_UNIVOCO=?"));
+    if (!s.clearAnswerSubjects->exec({m_key}))
+        return s.clearAnswerSubjects->error();
+    const SubjectCopy& copy = subjectCopy();
+    if (!s.answerSubjects)
+        s.answerSubjects = m_db.prepareInsert(answerSubjectTable, copy.columns);
+    Statement& insert = *s.answerSubjects;
+    const int birth = int(copy.columns.size()) - 1;
+    QVariantList values;
+    for (const Row& row : std::as_const(m_rows)) {
+        if (row.kind != RecordKind::Subject || row.values[at().sKey].toString() != m_key)
+            continue;
+        values.clear();
+        values.reserve(birth + 1);
+        for (int c = 0; c < birth; ++c)
+            values << row.values[copy.from[c]];
+        const QVariant& received = row.values[copy.from[birth]];
+        QVariant date;
+        if (!received.isNull() && !received.toString().isEmpty()) {
+            const QString text = received.toString();
+            const QDateTime day = conv::toDate(text.left(2) + QLatin1Char('/') + text.mid(2, 2) +
+                                               QLatin1Char('/') + text.mid(4));
+            if (day.isValid())
+                date = day;
         }
-    }
-    Statement insert = m_db.prepareInsert(answerSubjectTable, copied << birthDate);
-    for (const auto& values : std::as_const(copies))
+        values << date;
+        const auto empty = [&](int c) { return values[c].isNull() || values[c].toString().isEmpty(); };
+        if (empty(copy.birthState))
+            values[copy.birthState] = QStringLiteral("ITA");
+        if (empty(copy.residenceState))
+            values[copy.residenceState] = QStringLiteral("ITA");
+        if (!empty(copy.seatTown) && empty(copy.seatState))
+            values[copy.seatState] = QStringLiteral("ITA");
         if (!insert.exec(values))
             return insert.error();
+    }
     return std::nullopt;
 }
 

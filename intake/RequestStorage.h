@@ -79,6 +79,17 @@ class RequestStorage : public RequestSink
         QList<QVariant> values;
     };
 
+    // The statements of a loading, prepared at their first use. On the local database
+    // they serve the whole run; on a server they are dropped after each file, whose
+    // transaction they belong to (some ODBC drivers refuse a statement after its
+    // transaction ended, and a reopened connection needs them prepared again).
+    struct Statements;
+    Statements& statements();
+    Statement& insertOf(RecordKind kind);
+    bool keepsStatements() const;
+    // The number of stored requests with that key.
+    std::optional<DbError> countStored(const QString& key, int* found);
+
     bool checkKey();
     bool replaceStored(const QString& key);
     void refuse(const QString& problem, const QString& message);
@@ -92,6 +103,9 @@ class RequestStorage : public RequestSink
     LoadBatch& m_batch;
     QString m_path;
     int m_token = 0;
+    std::unique_ptr<Statements> m_statements;
+    struct NameRules;
+    std::unique_ptr<NameRules> m_nameRules;
 
     std::optional<Row> m_pending[3];
     QList<Row> m_rows;

@@ -144,11 +144,12 @@ class LoadCommand : public Command
         for (const QString& file : std::as_const(paths))
             files << QFileInfo(file).absoluteFilePath();
         bool failed = false;
-        for (const auto& result : loader.load(files, options)) {
+        options.fileDone = [&](const RequestLoader::FileResult& result) {
             c.output.line(resultLine(result));
+            c.output.flush();
             failed = failed || result.failed();
-        }
-        c.output.flush();
+        };
+        loader.load(files, options);
         return failed ? Cli::Failed : Cli::Ok;
     }
 };

@@ -11,10 +11,14 @@ namespace vespo {
 
 namespace {
 
-// The "?" of a statement outside quoted literals and identifiers.
-qsizetype countPlaceholders(const QString& sql)
+// The "?" of a statement outside quoted literals and identifiers, each given a name
+// of its own (":v0", ":v1", ...): values are then bound by those names, which the
+// driver keeps ready, instead of by position, for which Qt formats a name anew for
+// every value bound.
+QString namePlaceholders(const QString& sql, QStringList* names)
 {
-    qsizetype count = 0;
+    QString named;
+    named.reserve(sql.size() + 8);
     QChar quote;
     for (const QChar c : sql) {
         if (!quote.isNull()) {
@@ -23,10 +27,14 @@ qsizetype countPlaceholders(const QString& sql)
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
             quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
         } else if (c == QLatin1Char('?')) {
-            ++count;
+            const QString name = QStringLiteral(":v") + QString::number(names->size());
+            *names << name;
+            named += name;
+            continue;
         }
+        named += c;
     }
-    return count;
+    return named;
 }
 
 } // namespace
@@ -39,10 +47,10 @@ Statement::Statement()
 Statement::Statement(const Database& db, const QString& sql) : m_db(&db), m_query(db.handle())
 {
     m_query.setForwardOnly(true);
-    if (!m_query.prepare(sql))
+    const QString named = namePlaceholders(sql, &m_placeholders);
+    if (!m_query.prepare(named))
         m_prepareError = toDbError(m_query.lastError());
     m_error = m_prepareError;
-    m_placeholders = countPlaceholders(sql);
 }
 
 Statement::Statement(const Database& db, DbError error)
@@ -57,14 +65,14 @@ bool Statement::exec(const QVariantList& params)
         return false;
     }
     // A value left out would silently keep the one bound by the previous run.
-    if (params.size() != m_placeholders) {
+    if (params.size() != m_placeholders.size()) {
         m_error = DbError{QString(), QStringLiteral("Numero di valori errato: %1 attesi, %2 dati")
-                                         .arg(m_placeholders)
+                                         .arg(m_placeholders.size())
                                          .arg(params.size())};
         return false;
     }
     for (qsizetype i = 0; i < params.size(); ++i)
-        m_query.bindValue(int(i), m_db->bindable(params[i]));
+        m_query.bindValue(m_placeholders[i], m_db->bindable(params[i]));
     if (!m_query.exec()) {
         m_error = toDbError(m_query.lastError());
         return false;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -33,6 +34,8 @@ class Statement
     // Runs with one value for each "?"; another number of values fails the run.
     bool exec(const QVariantList& params = {});
     bool next() { return m_query.next(); }
+    // Ends the reading of the last run's rows (their locks too); the statement can run again.
+    void finish() { m_query.finish(); }
 
     QVariant value(const QString& column) const;
     QVariant value(int index) const { return m_query.value(index); }
@@ -55,7 +58,7 @@ class Statement
 
     const Database* m_db = nullptr;
     QSqlQuery m_query;
-    qsizetype m_placeholders = 0;
+    QStringList m_placeholders; // the names given to the statement's "?"
     std::optional<DbError> m_prepareError;
     std::optional<DbError> m_error;
 };

@@ -87,6 +87,8 @@ class TestRequestLoading : public QObject
     void unmountedShareIsNeverCreated();
     void failedCommitFilesNoAttachment();
     void fileWithTwoRequestsIsRefused();
+    void resultsAsSoonAsFinal_data();
+    void resultsAsSoonAsFinal();
 
   private:
     QList<RequestLoader::FileResult> load(const QStringList& files, bool attach = false);
@@ -889,6 +891,51 @@ void TestRequestLoading::fileWithTwoRequestsIsRefused()
     QCOMPARE(count("A_DATIGENERALI", mainKey), 0);
     QCOMPARE(count("A_DATIGENERALI", second), 1);
     QCOMPARE(count("A_SOGGETTI", second), 1);
+}
+
+void TestRequestLoading::resultsAsSoonAsFinal_data()
+{
+    QTest::addColumn<bool>("attach");
+    QTest::newRow("senza allegati") << false;
+    QTest::newRow("con allegati") << true;
+}
+
+// Each file's result is handed over in file order once it is final: the stored first
+// file when the message about the second committed it, before the third is read.
+void TestRequestLoading::resultsAsSoonAsFinal()
+{
+    QFETCH(bool, attach);
+    const QStringList files{fixture(mainFile), fixture("DATICERT.XML"),
+                            fixture("12345678901-00R4M20060000104.xml"), fixture("quattro_soggetti.xml")};
+    RequestLoader loader(*m_db, m_dialogs, m_settings, DebugLog(), m_commands);
+    RequestLoader::Options options;
+    options.attach = attach;
+    QStringList events;
+    QList<RequestLoader::FileResult> done;
+    options.progress = [&](int index, int total, const QString&) {
+        if (index < total)
+            events << QStringLiteral("legge %1").arg(index);
+    };
+    options.fileDone = [&](const RequestLoader::FileResult& result) {
+        events << QStringLiteral("finale %1").arg(files.indexOf(result.path));
+        done << result;
+    };
+    const auto results = loader.load(files, options);
+
+    QCOMPARE(done.size(), results.size());
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        QCOMPARE(done[i].path, results[i].path);
+        QCOMPARE(done[i].outcome, results[i].outcome);
+        QCOMPARE(done[i].attached, results[i].attached);
+        QCOMPARE(events.indexOf(QStringLiteral("finale %1").arg(i)) >
+                     events.indexOf(QStringLiteral("legge %1").arg(i)),
+                 true);
+    }
+    QCOMPARE(done[0].outcome, Outcome::Stored);
+    QCOMPARE(done[0].attached, attach);
+    const auto third = events.indexOf(QStringLiteral("legge 2"));
+    QVERIFY2(events.indexOf(QStringLiteral("finale 0")) < third, qPrintable(events.join(QLatin1Char(','))));
+    QVERIFY2(events.indexOf(QStringLiteral("finale 1")) < third, qPrintable(events.join(QLatin1Char(','))));
 }
 
 QTEST_GUILESS_MAIN(TestRequestLoading)

@@ -35,13 +35,32 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
     m_markedColumn = -1;
     m_mark.clear();
 
+    // Each row is built once at its final width: the icon column, the query's cells,
+    // the sortable companions of its dates.
     ReportTable table;
-    if (auto error = table.read(db, sql, params)) {
+    const int offset = options.iconColumn && !options.itemTextFirst ? 1 : 0;
+    QVector<int> companions; // query column of each companion
+    const auto start = [&](const QStringList& titles) {
+        if (options.dateCompanions)
+            for (int i = 0; i < titles.size() && companions.size() < 10; ++i)
+                if (titles[i].startsWith(QLatin1String("Data")))
+                    companions << i;
+    };
+    const auto add = [&](const QStringList& cells) {
+        QStringList row;
+        row.reserve(offset + cells.size() + companions.size());
+        if (offset)
+            row << QString();
+        row << cells;
+        for (int c : std::as_const(companions))
+            row << sortableDate(cells[c]);
+        m_rows << std::move(row);
+    };
+    if (auto error = table.stream(db, sql, params, start, add)) {
+        m_rows.clear();
         endResetModel();
         return error;
     }
-    const int queryColumns = int(table.titles.size());
-    const int offset = options.iconColumn && !options.itemTextFirst ? 1 : 0;
     if (offset) {
         m_titles << QStringLiteral(" ");
         m_kinds << Kind::Text;
@@ -50,25 +69,12 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
     for (ReportTable::Kind kind : std::as_const(table.kinds))
         m_kinds << kind;
     m_companionOf.fill(-1, m_titles.size());
-    QVector<int> companions; // query column of each companion
-    if (options.dateCompanions) {
-        for (int i = 0; i < queryColumns && companions.size() < 10; ++i) {
-            if (!table.titles[i].startsWith(QLatin1String("Data")))
-                continue;
-            companions << i;
-            m_titles << table.titles[i] + QStringLiteral("XX");
-            m_kinds << Kind::Text;
-            m_companionOf << i + offset;
-        }
+    for (int i : std::as_const(companions)) {
+        m_titles << table.titles[i] + QStringLiteral("XX");
+        m_kinds << Kind::Text;
+        m_companionOf << i + offset;
     }
 
-    m_rows = std::move(table.rows);
-    for (QStringList& row : m_rows) {
-        if (offset)
-            row.prepend(QString());
-        for (int c : std::as_const(companions))
-            row << sortableDate(row[c + offset]);
-    }
     m_hadRows = !m_rows.isEmpty();
     m_icons.resize(m_rows.size());
     endResetModel();

@@ -29,16 +29,17 @@ void MunicipalityListLoader::ensureLoaded()
     const QStringList names = m_directory.names();
     const int total = int(names.size());
     wait.setMaximum(total);
-    wait.setValue(0);
-    // Two batches: the bar moves and the interface answers between them, while
-    // the views see a handful of insertions instead of one per name.
+    // Two batches: the window is painted and the interface answers between them,
+    // while the views see a handful of insertions instead of one per name. After
+    // the last one the window closes: no pass of the event loop is spent on it.
     constexpr int batches = 2;
     const int batch = qMax(1, (total + batches - 1) / batches);
     for (int row = 0; row < total; row += batch) {
         const int done = qMin(total, row + batch);
         m_model->append(names.mid(row, done - row));
         emit progress(done, total);
-        wait.setValue(done);
+        if (done < total)
+            wait.setValue(done);
     }
     wait.close();
     m_loaded = true;
