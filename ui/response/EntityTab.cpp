@@ -12,6 +12,7 @@
 
 #include "Dialogs.h"
 #include "ErrorBar.h"
+#include "GridView.h"
 
 namespace vespo {
 
@@ -145,6 +146,25 @@ void EntityTab::setAdding()
     m_remove->hide();
     m_confirm->show();
     m_cancel->show();
+}
+
+int EntityTab::fillNumberedList(GridView* list, const QString& sql, const QVariantList& params, int& reselect,
+                                const QString& errorText, GridModel::Options options)
+{
+    if (auto error = list->fill(m_context.db, sql, params, options))
+        m_context.dialogs.message(errorText + error->describe(), programTitle(), Icon::Critical);
+    if (const int pending = reselect; pending > 0) {
+        reselect = 0;
+        const int row = list->rowWith(QStringLiteral("Num"), QString::number(pending));
+        if (row >= 0) {
+            list->selectRow(row);
+            list->setFocus(Qt::OtherFocusReason);
+            return pending;
+        }
+    }
+    const int row = list->currentRowIndex();
+    const int column = list->grid()->columnOf(QStringLiteral("Num"));
+    return row < 0 ? 0 : list->grid()->text(row, column).trimmed().toInt();
 }
 
 void EntityTab::reportError(const QString& fieldName, const QString& message)

@@ -2,11 +2,14 @@
 
 #include <QWidget>
 
+#include "GridModel.h"
 #include "ResponseContext.h"
 
 class QPushButton;
 
 namespace vespo {
+
+class GridView;
 
 // One entity tab of the response workspace (subjects, accounts, transactions,
 // links, off-account transactions): a list above the tab's fields and the four
@@ -70,6 +73,13 @@ class EntityTab : public QWidget
 
     // Lays the four buttons out in a row, for the tab's layout.
     QWidget* buttonRow();
+    // The list loader of a numbered tab (transactions, links, off-account
+    // transactions): fills the list and gives the number of the row to load — the
+    // pending reselect number, used once, whose row is selected, scrolled into
+    // view and given the focus (Insert then adds the next row), else the number of the current row (the
+    // first), 0 for an empty list. A read error is shown after errorText.
+    int fillNumberedList(GridView* list, const QString& sql, const QVariantList& params, int& reselect,
+                         const QString& errorText, GridModel::Options options = {});
     // Reports a failed check on the error bar: the field named by its control name
     // (looked up among the tab's children) turns red and takes the focus.
     void reportError(const QString& fieldName, const QString& message);

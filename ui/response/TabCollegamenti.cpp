@@ -192,20 +192,11 @@ AccountKey TabCollegamenti::account() const
 
 void TabCollegamenti::loadList()
 {
-    if (auto error = m_list->fill(m_context.db, AccountLinkEntry::listQuery(m_context.db.dialect()),
-                                  AccountLinkEntry::listParams(account()), {false, false, false}))
-        m_context.dialogs.message(QStringLiteral("Errore nella lettura dei collegamenti: ") +
-                                      error->describe(),
-                                  programTitle(), Icon::Critical);
-    const int numberColumn = m_list->grid()->columnOf(QStringLiteral("Num"));
-    if (int& pending = m_context.selection.reselectLink; pending != 0) {
-        const int r = m_list->rowWith(QStringLiteral("Num"), QString::number(pending));
-        pending = 0;
-        if (r >= 0)
-            m_list->selectRow(r);
-    }
-    const int r = m_list->currentRowIndex();
-    loadRecord(r < 0 ? QString() : m_list->grid()->text(r, numberColumn));
+    const int number =
+        fillNumberedList(m_list, AccountLinkEntry::listQuery(m_context.db.dialect()),
+                         AccountLinkEntry::listParams(account()), m_context.selection.reselectLink,
+                         QStringLiteral("Errore nella lettura dei collegamenti: "), {false, false, false});
+    loadRecord(number == 0 ? QString() : QString::number(number));
 }
 
 void TabCollegamenti::loadRecord(const QString& number)

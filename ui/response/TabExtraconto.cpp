@@ -211,21 +211,11 @@ QString TabExtraconto::sharedText(EntryField f) const
 
 void TabExtraconto::loadList()
 {
-    if (auto error =
-            m_list->fill(m_context.db, OffAccountEntry::listQuery(m_context.db.dialect()),
-                         OffAccountEntry::listParams(m_context.selection.request), {false, false, false}))
-        m_context.dialogs.message(QStringLiteral("Errore nella lettura delle operazioni extraconto: ") +
-                                      error->describe(),
-                                  programTitle(), Icon::Critical);
-    const int numberColumn = m_list->grid()->columnOf(QStringLiteral("Num"));
-    if (int& pending = m_context.selection.reselectOffAccount; pending != 0) {
-        const int r = m_list->rowWith(QStringLiteral("Num"), QString::number(pending));
-        pending = 0;
-        if (r >= 0)
-            m_list->selectRow(r);
-    }
-    const int r = m_list->currentRowIndex();
-    loadRecord(r < 0 ? QString() : m_list->grid()->text(r, numberColumn));
+    const int number = fillNumberedList(
+        m_list, OffAccountEntry::listQuery(m_context.db.dialect()),
+        OffAccountEntry::listParams(m_context.selection.request), m_context.selection.reselectOffAccount,
+        QStringLiteral("Errore nella lettura delle operazioni extraconto: "), {false, false, false});
+    loadRecord(number == 0 ? QString() : QString::number(number));
 }
 
 void TabExtraconto::loadRecord(const QString& number)

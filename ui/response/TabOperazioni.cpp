@@ -213,21 +213,8 @@ void TabOperazioni::loadList()
     m_context.errors.dismiss();
     ResponseSelection& s = m_context.selection;
     const AccountTransactionEntry::ListQuery query = m_entry.listQuery(s.request, s.account);
-    if (auto error = m_list->fill(m_context.db, query.sql, query.params))
-        m_context.dialogs.message(QStringLiteral("Errore lettura operazioni: ") + error->describe(),
-                                  programTitle(), Icon::Critical);
-    // The transaction just saved is selected again, once.
-    if (const int pending = s.reselectTransaction; pending > 0) {
-        s.reselectTransaction = 0;
-        const int row = m_list->rowWith(QStringLiteral("Num"), QString::number(pending));
-        if (row >= 0) {
-            m_list->selectRow(row);
-            m_list->setFocus(Qt::OtherFocusReason);
-        }
-        loadRecord(pending);
-        return;
-    }
-    rowChosen(m_list->currentRowIndex());
+    loadRecord(fillNumberedList(m_list, query.sql, query.params, s.reselectTransaction,
+                                QStringLiteral("Errore lettura operazioni: ")));
 }
 
 void TabOperazioni::rowChosen(int row)
