@@ -17,6 +17,7 @@
 #include "CurrencyList.h"
 #include "CurrencySlot.h"
 #include "Dialogs.h"
+#include "EntryFormParts.h"
 #include "ErrorBar.h"
 #include "FDivisa.h"
 #include "GridView.h"
@@ -44,33 +45,14 @@ constexpr Bound boundFields[] = {{2, EntryField::AccountTypeCode},
                                  {17, EntryField::AccountAmount},
                                  {19, EntryField::AccountDescription}};
 
-// Wide enough for "dd/mm/yyyy" and no wider.
-void dateWidth(QLineEdit* field)
-{
-    QStyleOptionFrame option;
-    option.initFrom(field);
-    const QSize text(field->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")),
-                     field->fontMetrics().height());
-    field->setFixedWidth(field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
-}
+using formparts::caption;
+using formparts::dateWidth;
+using formparts::listHeight;
 
 // Wide enough for that many characters like the sample.
 void charsWidth(QLineEdit* field, int chars, QChar sample = QLatin1Char('0'))
 {
     field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(chars, sample)) + 14);
-}
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-// Room for the titles and six rows of a list inside a tab.
-int listHeight(const QWidget* list)
-{
-    return list->fontMetrics().height() * 8 + 12;
 }
 
 } // namespace
