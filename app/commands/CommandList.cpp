@@ -7,6 +7,7 @@ std::unique_ptr<Command> initCommand();
 std::unique_ptr<Command> listCommand();
 std::unique_ptr<Command> codesCommand();
 std::unique_ptr<Command> loadCommand();
+std::unique_ptr<Command> importTransactionsCommand();
 
 const std::vector<std::unique_ptr<Command>>& CommandList::all()
 {
@@ -16,6 +17,7 @@ const std::vector<std::unique_ptr<Command>>& CommandList::all()
         list.push_back(listCommand());
         list.push_back(codesCommand());
         list.push_back(loadCommand());
+        list.push_back(importTransactionsCommand());
         return list;
     }();
     return commands;
