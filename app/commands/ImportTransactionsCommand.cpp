@@ -21,7 +21,10 @@ class ImportTransactionsCommand : public Command
 {
   public:
     QString name() const override { return QStringLiteral("import-transactions"); }
-    QString synopsis() const override { return QStringLiteral("[--sostituisci] CODICE CF PIVA RAPPORTO FILE"); }
+    QString synopsis() const override
+    {
+        return QStringLiteral("[--sostituisci] CODICE CF PIVA RAPPORTO FILE");
+    }
     QStringList description() const override
     {
         return {QStringLiteral("importa le operazioni del rapporto da un foglio .xls, .xlsx, .ods o .csv;"),
@@ -93,7 +96,7 @@ class ImportTransactionsCommand : public Command
                              logError);
         c.output.flush();
         return sheet.ok() && !result->error && sheet.refused.isEmpty() && logError.isEmpty() ? Cli::Ok
-                                                                                            : Cli::Failed;
+                                                                                             : Cli::Failed;
     }
 };
 

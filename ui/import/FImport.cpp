@@ -53,14 +53,16 @@ FImport::FImport(Database& db, Dialogs& dialogs, RunSettings& settings, Transact
     setModal(true);
 
     auto* account = new QGridLayout;
-    account->addWidget(new QLabel(QStringLiteral("Le operazioni verranno collegate al rapporto:"), this), 0, 0, 1, 2);
+    account->addWidget(new QLabel(QStringLiteral("Le operazioni verranno collegate al rapporto:"), this), 0,
+                       0, 1, 2);
     account->addWidget(readOnlyField(QStringLiteral("nrap"), m_context.account, this), 1, 0);
     account->addWidget(readOnlyField(QStringLiteral("desrap"), m_context.accountDescription, this), 1, 1);
     account->setColumnStretch(1, 2);
 
     auto* executor = new QGroupBox(QStringLiteral("Esecutore"), this);
     auto* executorLayout = new QGridLayout(executor);
-    const QString labels[3] = {QStringLiteral("Codice Fiscale"), QStringLiteral("Nome"), QStringLiteral("Cognome")};
+    const QString labels[3] = {QStringLiteral("Codice Fiscale"), QStringLiteral("Nome"),
+                               QStringLiteral("Cognome")};
     const QString values[3] = {m_context.executorFiscalCode, m_context.executorFirstName,
                                m_context.executorSurname};
     const int lengths[3] = {16, 25, 25};
@@ -144,8 +146,8 @@ FImport::FImport(Database& db, Dialogs& dialogs, RunSettings& settings, Transact
 
 void FImport::chooseFile()
 {
-    const QString path = m_dialogs.openFile(QStringLiteral("Import OPERAZIONI: Foglio Excel di base"), QString(),
-                                            SheetReader::fileFilter());
+    const QString path = m_dialogs.openFile(QStringLiteral("Import OPERAZIONI: Foglio Excel di base"),
+                                            QString(), SheetReader::fileFilter());
     if (path.isEmpty())
         return;
     m_path = path;
@@ -167,7 +169,8 @@ void FImport::confirm()
     }
     const bool replace = m_replace->isChecked();
     const QStringList question{
-        QStringLiteral("  Confermi l'importazione delle OPERAZIONI                    "), QStringLiteral("  "),
+        QStringLiteral("  Confermi l'importazione delle OPERAZIONI                    "),
+        QStringLiteral("  "),
         replace ? QStringLiteral("  in SOSTITUZIONE DELL'ELENCO ESISTENTE")
                 : QStringLiteral("  in AGGIUNTA ALL'ELENCO ESISTENTE"),
         QStringLiteral("  "), QStringLiteral("  dal file: ") + m_path + QStringLiteral("?")};
@@ -199,8 +202,9 @@ void FImport::confirm()
     }
     m_bar->setMaximum(sheet.lastRow + 2);
     if (const qsizetype refused = sheet.refused.size(); refused > 0) {
-        QStringList lines{refused == 1 ? QStringLiteral("1 riga scartata: importare le altre?")
-                                       : QStringLiteral("%1 righe scartate: importare le altre?").arg(refused),
+        QStringList lines{refused == 1
+                              ? QStringLiteral("1 riga scartata: importare le altre?")
+                              : QStringLiteral("%1 righe scartate: importare le altre?").arg(refused),
                           QString()};
         for (qsizetype i = 0; i < refused && i < 10; ++i)
             lines << TransactionImport::refusalLine(sheet.refused[i]);
@@ -213,13 +217,14 @@ void FImport::confirm()
         }
     }
 
-    const TransactionImport::Result result = import.store(
-        sheet, replace ? TransactionImport::Mode::Replace : TransactionImport::Mode::Add,
-        [this](int row, int lastRow) { showProgress(row, lastRow); });
+    const TransactionImport::Result result =
+        import.store(sheet, replace ? TransactionImport::Mode::Replace : TransactionImport::Mode::Add,
+                     [this](int row, int lastRow) { showProgress(row, lastRow); });
     if (result.error) {
-        m_dialogs.message(QStringLiteral("Errore nell'importazione: nessuna operazione è stata importata.\r") +
-                              result.error->describe(),
-                          QStringLiteral("Import operazioni"), Icon::Critical);
+        m_dialogs.message(
+            QStringLiteral("Errore nell'importazione: nessuna operazione è stata importata.\r") +
+                result.error->describe(),
+            QStringLiteral("Import operazioni"), Icon::Critical);
         finish(import, sheet, result, {});
         return;
     }
@@ -249,12 +254,14 @@ void FImport::finish(const TransactionImport& import, const TransactionImport::S
     if (const QString error =
             TransactionImport::writeLog(path, import.log(sheet, result, notStored, QDate::currentDate()));
         !error.isEmpty()) {
-        m_dialogs.message(QStringLiteral("Impossibile scrivere il log ") + path + QStringLiteral(": ") + error,
+        m_dialogs.message(QStringLiteral("Impossibile scrivere il log ") + path + QStringLiteral(": ") +
+                              error,
                           QStringLiteral("Import operazioni"), Icon::Warning);
         return;
     }
-    const QString text = result && !result->error ? QStringLiteral("Import operazioni terminato. Vuoi vedere il log?")
-                                                   : QStringLiteral("Vuoi vedere il log?");
+    const QString text = result && !result->error
+                             ? QStringLiteral("Import operazioni terminato. Vuoi vedere il log?")
+                             : QStringLiteral("Vuoi vedere il log?");
     if (m_dialogs.question(text, QStringLiteral("Import operazioni"), Buttons::YesNo, Icon::Question) ==
         Answer::Yes)
         m_opener(QUrl::fromLocalFile(path));
