@@ -1,5 +1,6 @@
 #include "TransactionImport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDir>
@@ -38,7 +39,18 @@ enum Cell
 // dd/mm/yyyy, a number with the decimal comma), trimmed and upper-cased.
 QString cellText(const QVariant& cell)
 {
-    return conv::toText(cell).trimmed().toUpper();
+    switch (cell.typeId()) {
+    case QMetaType::QString:
+        return cell.toString().trimmed().toUpper();
+    case QMetaType::QDate: {
+        const QDate date = cell.toDate();
+        const auto two = [](int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
+        return two(date.day()) + QLatin1Char('/') + two(date.month()) + QLatin1Char('/') +
+               QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+    }
+    default:
+        return conv::toText(cell).trimmed().toUpper();
+    }
 }
 
 // A signed amount: a number cell as it is; text with a decimal comma
@@ -54,6 +66,15 @@ std::optional<double> amountOf(const QVariant& cell, const QString& text)
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
+// "dd/mm/yyyy" as checked by DateCheck, at midnight. In UTC, which has no
+// daylight-saving rules to look up: the date is bound by its fields, and a local
+// time costs a time-zone conversion each way on every row of a large sheet.
+QDateTime dateOf(const QString& checked)
+{
+    const QStringView d(checked);
+    return QDateTime(QDate(d.mid(6, 4).toInt(), d.mid(3, 2).toInt(), d.mid(0, 2).toInt()), QTime(0, 0), Qt::UTC);
+}
+
 // The widest text each column takes, from the schema.
 int widthOf(const QString& column)
 {
@@ -67,13 +88,12 @@ TransactionImport::TransactionImport(Database& db, Context context) : m_db(db), 
 {
 }
 
-TransactionImport::Sheet TransactionImport::read(const QString& path) const
+QString TransactionImport::walk(const QString& path, int* lastRow, const RowHandler& handle) const
 {
-    Sheet sheet;
-    sheet.path = path;
-    std::unique_ptr<SheetReader> reader = SheetReader::open(path, columns, &sheet.error);
+    QString error;
+    std::unique_ptr<SheetReader> reader = SheetReader::open(path, columns, &error);
     if (!reader)
-        return sheet;
+        return error;
 
     const CodeLookup lookup(m_db);
     QHash<QString, bool> knownKinds;
@@ -88,27 +108,31 @@ TransactionImport::Sheet TransactionImport::read(const QString& path) const
                   {"CF_ESECUTORE", G_ExecutorCode, "Codice fiscale esecutore"},
                   {"NOME_ESECUTORE", H_ExecutorFirstName, "Nome esecutore"},
                   {"COGNOME_ESECUTORE", I_ExecutorSurname, "Cognome esecutore"}};
+    int widthOfCell[columns] = {};
+    for (const auto& w : widths)
+        widthOfCell[w.cell] = widthOf(QString::fromLatin1(w.column));
+
+    AccountTransaction t;
+    t.request = m_context.request;
+    t.fiscalCode = m_context.fiscalCode;
+    t.vatNumber = m_context.vatNumber;
+    t.account = m_context.account;
 
     SheetReader::Row row;
     int expected = 2;
-    while (reader->next(row)) {
+    bool stopped = false;
+    while (!stopped && reader->next(row)) {
         if (row.number < expected)
             continue; // the heading
         // A row without cells before it: its column A is empty.
         if (row.number > expected)
             break;
-        QStringList text;
-        for (const QVariant& cell : std::as_const(row.cells))
-            text << cellText(cell);
+        QString text[columns];
+        for (int i = 0; i < columns; ++i)
+            text[i] = cellText(row.cells[i]);
         if (text[A_Registration].isEmpty())
             break;
         ++expected;
-
-        AccountTransaction t;
-        t.request = m_context.request;
-        t.fiscalCode = m_context.fiscalCode;
-        t.vatNumber = m_context.vatNumber;
-        t.account = m_context.account;
 
         QStringList failed;
         const DateCheck::Outcome registration = DateCheck::check(text[A_Registration]);
@@ -143,20 +167,18 @@ TransactionImport::Sheet TransactionImport::read(const QString& path) const
             text[H_ExecutorFirstName] = m_context.executorFirstName;
         if (text[I_ExecutorSurname].isEmpty())
             text[I_ExecutorSurname] = m_context.executorSurname;
-        for (const auto& w : widths) {
-            const int width = widthOf(QString::fromLatin1(w.column));
-            if (width > 0 && text[w.cell].size() > width)
+        for (const auto& w : widths)
+            if (widthOfCell[w.cell] > 0 && text[w.cell].size() > widthOfCell[w.cell])
                 failed << QStringLiteral("%1: testo troppo lungo (al massimo %2 caratteri)")
                               .arg(QString::fromLatin1(w.name))
-                              .arg(width);
-        }
+                              .arg(widthOfCell[w.cell]);
 
         if (!failed.isEmpty()) {
-            sheet.refused << Refusal{row.number, failed};
+            stopped = !handle(row.number, nullptr, failed);
             continue;
         }
-        t.bookingDate = conv::toDate(registration.date);
-        t.valueDate = conv::toDate(value.date);
+        t.bookingDate = dateOf(registration.date);
+        t.valueDate = dateOf(value.date);
         t.kind = text[C_Kind];
         t.sign = *amount < 0 ? QStringLiteral("-") : QStringLiteral("+");
         t.amount = std::fabs(*amount);
@@ -165,23 +187,39 @@ TransactionImport::Sheet TransactionImport::read(const QString& path) const
         t.executorFiscalCode = text[G_ExecutorCode];
         t.executorFirstName = text[H_ExecutorFirstName];
         t.executorSurname = text[I_ExecutorSurname];
-        sheet.rows << t;
-        sheet.rowNumbers << row.number;
+        stopped = !handle(row.number, &t, {});
     }
-    if (!reader->error().isEmpty()) {
-        const QString error = reader->error();
-        sheet = Sheet();
-        sheet.path = path;
-        sheet.error = error;
-        return sheet;
+    *lastRow = expected - 1;
+    return reader->error();
+}
+
+TransactionImport::Sheet TransactionImport::read(const QString& path) const
+{
+    Sheet sheet;
+    sheet.path = path;
+    sheet.error =
+        walk(path, &sheet.lastRow, [&](int row, const AccountTransaction* t, const QStringList& reasons) {
+            if (t)
+                sheet.rowNumbers << row;
+            else
+                sheet.refused << Refusal{row, reasons};
+            return true;
+        });
+    if (!sheet.error.isEmpty()) {
+        sheet.lastRow = 1;
+        sheet.rowNumbers.clear();
+        sheet.refused.clear();
     }
-    sheet.lastRow = expected - 1;
     return sheet;
 }
 
 TransactionImport::Result TransactionImport::store(const Sheet& sheet, Mode mode, const Progress& progress)
 {
     Result result;
+    if (!sheet.ok()) {
+        result.error = DbError{QString(), sheet.error};
+        return result;
+    }
     Transaction transaction(m_db, Transaction::Kind::Writing);
     if (transaction.error()) {
         result.error = transaction.error();
@@ -195,26 +233,65 @@ TransactionImport::Result TransactionImport::store(const Sheet& sheet, Mode mode
             return result;
         }
     }
-    AccountTransactionRepository repository(m_db);
-    for (qsizetype i = 0; i < sheet.rows.size(); ++i) {
-        const ProgressiveNumber::Result added = repository.add(sheet.rows[i]);
-        if (added.status == ProgressiveNumber::Status::RequestMissing) {
-            result.error = DbError{QString(), QStringLiteral("l'indagine ") + m_context.request +
-                                                  QStringLiteral(" non è più registrata")};
-            return result;
-        }
-        if (added.status != ProgressiveNumber::Status::Added) {
-            result.error = added.error;
-            return result;
-        }
-        if (progress)
-            progress(sheet.rowNumbers[i], sheet.lastRow);
-    }
-    if (auto error = transaction.commit()) {
-        result.error = error;
+
+    // The sheet is read again rather than kept, so a large one is never held whole.
+    // The first row takes the account's next number through the repository, which
+    // also holds the account's numbering lock and the request row until this
+    // transaction ends; so the rows after it take the numbers that follow with one
+    // prepared insert, without asking for the highest number at every row.
+    qsizetype index = 0;
+    int first = 0;
+    Statement insert;
+    const auto changed = [&] {
+        result.error = DbError{QString(), QStringLiteral("il file è cambiato dopo il controllo delle righe")};
+        return false;
+    };
+    int lastRow = 1;
+    const QString error =
+        walk(sheet.path, &lastRow, [&](int row, const AccountTransaction* t, const QStringList&) {
+            if (!t)
+                return std::any_of(sheet.refused.begin(), sheet.refused.end(),
+                                   [row](const Refusal& r) { return r.row == row; }) ||
+                       changed();
+            if (index >= sheet.rowNumbers.size() || sheet.rowNumbers[index] != row)
+                return changed();
+            if (index == 0) {
+                const ProgressiveNumber::Result added = AccountTransactionRepository(m_db).add(*t);
+                if (added.status == ProgressiveNumber::Status::RequestMissing) {
+                    result.error = DbError{QString(), QStringLiteral("l'indagine ") + m_context.request +
+                                                          QStringLiteral(" non è più registrata")};
+                    return false;
+                }
+                if (added.status != ProgressiveNumber::Status::Added) {
+                    result.error = added.error;
+                    return false;
+                }
+                first = added.number;
+                insert = m_db.prepareInsert(AccountTransaction::table());
+            } else {
+                AccountTransaction numbered = *t;
+                numbered.number = first + int(index);
+                if (!insert.exec(records::valuesOf(numbered))) {
+                    result.error = insert.error();
+                    return false;
+                }
+            }
+            ++index;
+            if (progress)
+                progress(row, sheet.lastRow);
+            return true;
+        });
+    if (!result.error && !error.isEmpty())
+        result.error = DbError{QString(), error};
+    if (!result.error && (index != sheet.rowNumbers.size() || lastRow != sheet.lastRow))
+        changed();
+    if (result.error)
+        return result;
+    if (auto commitError = transaction.commit()) {
+        result.error = commitError;
         return result;
     }
-    result.stored = int(sheet.rows.size());
+    result.stored = int(index);
     return result;
 }
 

@@ -56,10 +56,9 @@ class TransactionImport
     struct Sheet
     {
         QString path;
-        QString error;   // the file could not be read: why (nothing else is set)
-        int lastRow = 1; // the last data row; 1 when row 2 is already empty
-        QList<AccountTransaction> rows;
-        QList<int> rowNumbers; // the sheet row of each of rows
+        QString error;         // the file could not be read: why (nothing else is set)
+        int lastRow = 1;       // the last data row; 1 when row 2 is already empty
+        QList<int> rowNumbers; // the rows that passed the checks
         QList<Refusal> refused;
 
         bool ok() const { return error.isEmpty(); }
@@ -76,8 +75,10 @@ class TransactionImport
 
     TransactionImport(Database& db, Context context);
 
+    // Reads and checks every row; nothing is kept of the rows that passed but their number.
     Sheet read(const QString& path) const;
-    // Stores the sheet's accepted rows, numbered after the account's highest number.
+    // Stores the rows that passed, read again from the file, numbered after the
+    // account's highest number. A file changed since read() stores nothing.
     Result store(const Sheet& sheet, Mode mode, const Progress& progress = {});
 
     // The log of an import: its heading, a block per row with the checks that failed
@@ -97,6 +98,13 @@ class TransactionImport
     static constexpr int columns = 9;
 
   private:
+    // Called for each data row with its transaction, or without one and with the
+    // checks it failed; false stops the reading.
+    using RowHandler =
+        std::function<bool(int row, const AccountTransaction* transaction, const QStringList& failed)>;
+    // Reads and checks the data rows of the file; the reader's error, or empty.
+    QString walk(const QString& path, int* lastRow, const RowHandler& handle) const;
+
     Database& m_db;
     Context m_context;
 };

@@ -197,7 +197,7 @@ void TransactionImportTest::secondRowEmptyImportsNothing()
     const TransactionImport::Sheet sheet = import.read(path);
     QVERIFY(sheet.ok());
     QCOMPARE(sheet.lastRow, 1);
-    QVERIFY(sheet.rows.isEmpty() && sheet.refused.isEmpty());
+    QVERIFY(sheet.rowNumbers.isEmpty() && sheet.refused.isEmpty());
     const TransactionImport::Result result = import.store(sheet, TransactionImport::Mode::Add);
     QVERIFY(!result.error);
     QVERIFY(stored().isEmpty());
@@ -264,7 +264,7 @@ void TransactionImportTest::unreadableFilesStoreNothing()
     TransactionImport import(*m_db, context());
     const TransactionImport::Sheet sheet = import.read(path);
     QCOMPARE(sheet.error, error);
-    QVERIFY(sheet.rows.isEmpty());
+    QVERIFY(sheet.rowNumbers.isEmpty());
     const QStringList log = import.log(sheet, std::nullopt, sheet.error, QDate(2026, 3, 7));
     QCOMPARE(log.last(), QStringLiteral("File non leggibile: ") + error);
 }
