@@ -57,6 +57,8 @@ class TransactionImportTest : public QObject
     void cleanupTestCase();
     void readsEveryKindOfSheet_data();
     void readsEveryKindOfSheet();
+    void rowRules_data();
+    void rowRules();
     void secondRowEmptyImportsNothing();
     void addingNumbersOnAndReplacingTakesEverySubject();
     void unreadableFilesStoreNothing_data();
@@ -187,6 +189,56 @@ void TransactionImportTest::readsEveryKindOfSheet()
                      QStringLiteral("Riga4Importo non numerico: ABC"), QStringLiteral("RIGA 4- : scartata"),
                      QStringLiteral(" "), QStringLiteral("RIGA 5- : importata correttamente"),
                      QStringLiteral(" "), QStringLiteral("Operazioni importate: 3, righe scartate: 1")}));
+}
+
+void TransactionImportTest::rowRules_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QString>("stored"); // dates, sign, amount, currency; empty when refused
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("six digits") << QByteArray("311221;010122;01;-150,5;;X")
+                                << "31/12/2021|01/01/2022|-|150.5|EUR"
+                                << "";
+    QTest::newRow("thousands and comma")
+        << QByteArray("01.02.2022;01/02/22;01;1.234,50;chf;X") << "01/02/2022|01/02/2022|+|1234.5|CHF"
+        << "";
+    QTest::newRow("zero is positive")
+        << QByteArray("01/02/2022;01/02/2022;01;0;;X") << "01/02/2022|01/02/2022|+|0|EUR"
+        << "";
+    QTest::newRow("date with a time") << QByteArray("31/12/2021 10:30;01/01/2022;01;5;;X") << ""
+                                      << "Riga 2: Data REGISTRAZIONE operazione non valida";
+    QTest::newRow("no value date") << QByteArray("31/12/2021;;01;5;;X") << ""
+                                   << "Riga 2: Data VALUTA operazione non valida";
+    QTest::newRow("no type") << QByteArray("31/12/2021;31/12/2021;;5;;X") << ""
+                             << "Riga 2: Codice Rapporto non valido";
+    QTest::newRow("no amount") << QByteArray("31/12/2021;31/12/2021;01;;;X") << ""
+                               << "Riga 2: Importo non valido";
+    QTest::newRow("amount in words") << QByteArray("31/12/2021;31/12/2021;01;cento euro;;X") << ""
+                                     << "Riga 2: Importo non numerico: CENTO EURO";
+    QTest::newRow("currency too long")
+        << QByteArray("31/12/2021;31/12/2021;01;5;") + QByteArray(300, 'E') + ";X"
+        << ""
+        << "Riga 2: Divisa: testo troppo lungo (al massimo 255 caratteri)";
+}
+
+void TransactionImportTest::rowRules()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    const QString path = write(QStringLiteral("riga.csv"), "INTESTAZIONE\r\n" + row + "\r\n");
+    TransactionImport import(*m_db, context());
+    const TransactionImport::Sheet sheet = import.read(path);
+    QVERIFY(sheet.ok());
+    QCOMPARE(sheet.refused.isEmpty() ? QString() : TransactionImport::refusalLine(sheet.refused.first()),
+             refusal);
+    QVERIFY(!import.store(sheet, TransactionImport::Mode::Add).error);
+    QStringList rows;
+    for (const QString& r : this->stored()) {
+        const QStringList cells = r.split(QLatin1Char('|'));
+        rows << QStringList{cells[2], cells[3], cells[5], cells[6], cells[7]}.join(QLatin1Char('|'));
+    }
+    QCOMPARE(rows, stored.isEmpty() ? QStringList() : QStringList{stored});
 }
 
 void TransactionImportTest::secondRowEmptyImportsNothing()
