@@ -72,7 +72,8 @@ std::optional<double> amountOf(const QVariant& cell, const QString& text)
 QDateTime dateOf(const QString& checked)
 {
     const QStringView d(checked);
-    return QDateTime(QDate(d.mid(6, 4).toInt(), d.mid(3, 2).toInt(), d.mid(0, 2).toInt()), QTime(0, 0), Qt::UTC);
+    return QDateTime(QDate(d.mid(6, 4).toInt(), d.mid(3, 2).toInt(), d.mid(0, 2).toInt()), QTime(0, 0),
+                     Qt::UTC);
 }
 
 // The widest text each column takes, from the schema.
