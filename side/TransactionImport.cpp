@@ -1,6 +1,5 @@
 #include "TransactionImport.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <QDir>
@@ -241,6 +240,7 @@ TransactionImport::Result TransactionImport::store(const Sheet& sheet, Mode mode
     // transaction ends; so the rows after it take the numbers that follow with one
     // prepared insert, without asking for the highest number at every row.
     qsizetype index = 0;
+    qsizetype refusedIndex = 0;
     int first = 0;
     Statement insert;
     const auto changed = [&] {
@@ -250,9 +250,9 @@ TransactionImport::Result TransactionImport::store(const Sheet& sheet, Mode mode
     int lastRow = 1;
     const QString error =
         walk(sheet.path, &lastRow, [&](int row, const AccountTransaction* t, const QStringList&) {
+            // Refused rows come again in the same order, and pass by.
             if (!t)
-                return std::any_of(sheet.refused.begin(), sheet.refused.end(),
-                                   [row](const Refusal& r) { return r.row == row; }) ||
+                return (refusedIndex < sheet.refused.size() && sheet.refused[refusedIndex++].row == row) ||
                        changed();
             if (index >= sheet.rowNumbers.size() || sheet.rowNumbers[index] != row)
                 return changed();
@@ -264,7 +264,8 @@ TransactionImport::Result TransactionImport::store(const Sheet& sheet, Mode mode
                     return false;
                 }
                 if (added.status != ProgressiveNumber::Status::Added) {
-                    result.error = added.error;
+                    result.error =
+                        added.error.value_or(DbError{QString(), QStringLiteral("numerazione non riuscita")});
                     return false;
                 }
                 first = added.number;

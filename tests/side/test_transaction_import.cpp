@@ -64,6 +64,7 @@ class TransactionImportTest : public QObject
     void unreadableFilesStoreNothing_data();
     void unreadableFilesStoreNothing();
     void failedStoreKeepsTheOldRows();
+    void fileChangedAfterReadingStoresNothing();
     void commandImportsAndListsRefusals();
 
   private:
@@ -336,6 +337,18 @@ void TransactionImportTest::failedStoreKeepsTheOldRows()
     QCOMPARE(stored().size(), 10);
     QCOMPARE(import.log(sheet, result, {}, QDate(2026, 3, 7)).last(),
              QStringLiteral("Nessuna operazione importata: ") + result.error->describe());
+}
+
+void TransactionImportTest::fileChangedAfterReadingStoresNothing()
+{
+    const QString path = write(QStringLiteral("dieci.csv"), tenRows());
+    TransactionImport import(*m_db, context());
+    const TransactionImport::Sheet sheet = import.read(path);
+    write(QStringLiteral("dieci.csv"), QByteArray(tenRows()).replace("05/01/2022;05", "35/01/2022;05"));
+    const TransactionImport::Result result = import.store(sheet, TransactionImport::Mode::Add);
+    QVERIFY(result.error);
+    QCOMPARE(result.error->text, QStringLiteral("il file è cambiato dopo il controllo delle righe"));
+    QVERIFY(stored().isEmpty());
 }
 
 void TransactionImportTest::commandImportsAndListsRefusals()
