@@ -21,8 +21,9 @@ SERVICES = ["intake", "register", "entry", "output", "diagnostics", "side"]
 for s in SERVICES:
     LAYERS[s] = 2
 FREE = {"tests", "bench"}
-# Links among the services (register reads the field checks of entry for the details tab).
-SERVICE_LINKS = {("intake", "register"), ("intake", "side"), ("register", "entry")}
+# Links among the services (register reads the field checks of entry for the details tab;
+# side's transaction import stores answer records through entry's repositories and checks).
+SERVICE_LINKS = {("intake", "register"), ("intake", "side"), ("register", "entry"), ("side", "entry")}
 SOURCE = re.compile(r"\.(h|hpp|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 LINK = re.compile(r"target_link_libraries\s*\(([^)]*)\)", re.S)

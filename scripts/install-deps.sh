@@ -10,6 +10,7 @@ packages=(
   unixodbc unixodbc-dev odbc-postgresql postgresql
   python3 # scripts/check-layers.sh
   libsqlite3-dev # the benchmarks' bare baselines
+  libfreexl-dev libquazip1-qt6-dev # transaction import: .xls, and the zip of .xlsx/.ods
   # scripts/start.sh without a display: a virtual one, and fonts to draw the text with
   xvfb xauth fonts-dejavu-core
 )

@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QtTest>
 
 #include <QComboBox>
@@ -115,6 +118,7 @@ class AccountTabsTest : public QObject
     void jointAccount();
     void keyboardOnly();
     void transactionRefused();
+    void importOpensOnTheAccount();
     void screens();
 
   private:
@@ -560,6 +564,24 @@ void AccountTabsTest::transactionRefused()
 }
 
 // PNGs of both tabs, filled and while adding, into the folder VESPO_SCREENS names.
+void AccountTabsTest::importOpensOnTheAccount()
+{
+    TabOperazioni* tab = transactions();
+    auto* button = field<QPushButton>(tab, "ImportExcel");
+    QVERIFY(button->isEnabled());
+    QString shownAccount;
+    QTimer::singleShot(0, this, [&shownAccount] {
+        auto* screen = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(screen);
+        QCOMPARE(screen->objectName(), QStringLiteral("FImport"));
+        if (auto* account = screen->findChild<QLineEdit*>(QStringLiteral("nrap")))
+            shownAccount = account->text();
+        screen->reject();
+    });
+    button->click();
+    QCOMPARE(shownAccount, account);
+}
+
 void AccountTabsTest::screens()
 {
     const QString folder = qEnvironmentVariable("VESPO_SCREENS");

@@ -19,6 +19,7 @@
 #include "EntryFormParts.h"
 #include "ErrorBar.h"
 #include "FDivisa.h"
+#include "FImport.h"
 #include "GridView.h"
 
 namespace vespo {
@@ -73,12 +74,11 @@ TabOperazioni::TabOperazioni(ResponseContext& context, QWidget* parent)
     buildFields(m_fields);
     layout->addWidget(m_fields);
 
-    // The spreadsheet import has its own screen, which is not there yet.
+    // "Import da Excel": the account's transactions from a spreadsheet.
     m_import = new QPushButton(QStringLiteral("Import da Excel"), this);
     m_import->setObjectName(QStringLiteral("ImportExcel"));
-    m_import->setEnabled(false);
-    m_import->setToolTip(
-        QStringLiteral("L'importazione delle operazioni da Excel arriverà in una prossima versione"));
+    m_import->setAutoDefault(false);
+    connect(m_import, &QPushButton::clicked, this, &TabOperazioni::importFromSheet);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(buttonRow(), 1);
     bottom->addSpacing(24);
@@ -189,6 +189,30 @@ AccountKey TabOperazioni::account() const
 {
     const ResponseSelection& s = m_context.selection;
     return {{s.request, s.subjectFiscalCode, s.subjectVatNumber}, s.account};
+}
+
+void TabOperazioni::importFromSheet()
+{
+    const ResponseSelection& s = m_context.selection;
+    const auto text = [this](EntryField f) {
+        if (auto* edit = m_context.fields.as<QLineEdit>(f))
+            return edit->text();
+        if (auto* combo = m_context.fields.as<QComboBox>(f))
+            return combo->currentText();
+        return QString();
+    };
+    // The executor fields start with the selected subject's fiscal code and name.
+    TransactionImport::Context context{s.request,
+                                       s.subjectFiscalCode,
+                                       s.subjectVatNumber,
+                                       s.account,
+                                       text(EntryField::AccountTypeList),
+                                       text(EntryField::SubjectFiscalCode),
+                                       text(EntryField::SubjectFirstName),
+                                       text(EntryField::SubjectSurname).trimmed()};
+    FImport screen(m_context.db, m_context.dialogs, m_context.settings, std::move(context), this);
+    connect(&screen, &FImport::imported, this, [this] { loadList(); });
+    screen.exec();
 }
 
 void TabOperazioni::loadList()

@@ -35,6 +35,8 @@ class TabOperazioni : public EntityTab
     bool save() override;
 
   private:
+    // "Import da Excel": FImport on the current account; the list is reloaded after an import.
+    void importFromSheet();
     void buildFields(QWidget* panel);
     void rowChosen(int row);
     void loadRecord(int number);
