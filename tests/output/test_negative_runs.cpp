@@ -20,6 +20,7 @@ class TestNegativeRuns : public QObject
     void init();
     void singleFilesRecordBeforeWriting();
     void cancelledDialogStopsTheRun();
+    void attachmentQuestionPerFile();
     void authority_data();
     void authority();
     void mergedFiles();
@@ -129,6 +130,28 @@ void TestNegativeRuns::cancelledDialogStopsTheRun()
     QCOMPARE(row(codes[0], QStringLiteral("DATA_RISPOSTA")), QStringLiteral("07/03/2026 (Negativa)"));
     QCOMPARE(row(codes[1], QStringLiteral("DATA_RISPOSTA, XML_CREATO")), QStringLiteral("<null>|<null>"));
     QCOMPARE(row(codes[2], QStringLiteral("DATA_RISPOSTA, XML_CREATO")), QStringLiteral("<null>|<null>"));
+}
+
+void TestNegativeRuns::attachmentQuestionPerFile()
+{
+    addThree();
+    m_settings.policy.set(AttachmentPolicy::Operation::Response, AttachmentPolicy::Mode::Ask);
+    QStringList attached;
+    ResponseGenerator::Hooks hooks;
+    hooks.attach = [&](const QString& code, const QString&) {
+        attached << code;
+        return QString();
+    };
+    m_dialogs.answer(Answer::No);
+    m_dialogs.answer(Answer::Yes);
+    NegativeBulkRun::Options options;
+    options.folder = out();
+    QVERIFY(NegativeBulkRun(*m_db, m_dialogs, m_settings, hooks)
+                .run({m_three[0].code, m_three[1].code}, options)
+                .allWritten());
+    QCOMPARE(m_dialogs.texts(), QStringList(2, QStringLiteral("Vuoi ALLEGARE automaticamente la risposta XML "
+                                                              "creata alla indagine corrispondente?")));
+    QCOMPARE(attached, QStringList{m_three[1].code});
 }
 
 void TestNegativeRuns::authority_data()
