@@ -42,4 +42,21 @@ NegativeAnswerRecording::Result NegativeAnswerRecording::record(const QString& c
     return result;
 }
 
+NegativeAnswerRecording::Result NegativeAnswerRecording::recordByType(const QString& code,
+                                                                      const QString& responseDate)
+{
+    Result result;
+    Query q = m_db.query(QStringLiteral("SELECT TIPO_RICHIESTA FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"),
+                         {code});
+    if ((result.error = q.error()))
+        return result;
+    if (!q.next()) {
+        result.outcome = Outcome::NotFound;
+        return result;
+    }
+    bool ok = false;
+    const bool documents = q.text(QStringLiteral("TIPO_RICHIESTA")).trimmed().toInt(&ok) == 4 && ok;
+    return record(code, documents ? Kind::Documents : Kind::Negative, responseDate, QStringLiteral("1"));
+}
+
 } // namespace vespo

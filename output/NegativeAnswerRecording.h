@@ -39,6 +39,10 @@ class NegativeAnswerRecording
     // A blank date leaves the request among those to answer.
     Result record(const QString& code, Kind kind, const QString& responseDate, const QString& number);
 
+    // The answer of a run over many requests: documentation for a request of type 4,
+    // negative otherwise, dated responseDate, response number "1".
+    Result recordByType(const QString& code, const QString& responseDate);
+
     static QString suffix(Kind kind)
     {
         return kind == Kind::Negative ? QStringLiteral(" (Negativa)") : QStringLiteral(" (Documenti)");

@@ -98,22 +98,10 @@ ResponseGenerator::Result ResponseGenerator::run(const QString& code, Mode mode,
     // From here a run that stops short of a file is a failure for the callers.
     QString path = options.path;
     if (path.isEmpty()) {
-        path = m_dialogs.saveFile(QStringLiteral("Crea XML di RISPOSTA Num. ") + code, proposedName(code),
-                                  QStringLiteral("XML files (*.xml)"));
-        if (path.isEmpty()) {
-            result.outcome = Outcome::Cancelled;
-            result.failed = true;
+        const auto chosen = askPath(code, result);
+        if (!chosen)
             return result;
-        }
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".xml");
-        if (QFileInfo::exists(path) &&
-            m_dialogs.question(QStringLiteral("Vuoi sovrascrivere il file esistente?"),
-                               QStringLiteral("Conferma sovrascrittura"), Buttons::YesNo,
-                               Icon::Question) != Answer::Yes) {
-            result.outcome = Outcome::KeptExisting;
-            return result;
-        }
+        path = *chosen;
     }
     path = QFileInfo(path).absoluteFilePath();
     result.path = path;
@@ -177,6 +165,26 @@ ResponseGenerator::Result ResponseGenerator::run(const QString& code, Mode mode,
     if (mode == Mode::NegativeOrDocuments)
         attach(code, path, options);
     return result;
+}
+
+std::optional<QString> ResponseGenerator::askPath(const QString& code, Result& result)
+{
+    QString path = m_dialogs.saveFile(QStringLiteral("Crea XML di RISPOSTA Num. ") + code, proposedName(code),
+                                      QStringLiteral("XML files (*.xml)"));
+    if (path.isEmpty()) {
+        result.outcome = Outcome::Cancelled;
+        result.failed = true;
+        return std::nullopt;
+    }
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xml");
+    if (QFileInfo::exists(path) && m_dialogs.question(QStringLiteral("Vuoi sovrascrivere il file esistente?"),
+                                                      QStringLiteral("Conferma sovrascrittura"),
+                                                      Buttons::YesNo, Icon::Question) != Answer::Yes) {
+        result.outcome = Outcome::KeptExisting;
+        return std::nullopt;
+    }
+    return QFileInfo(path).absoluteFilePath();
 }
 
 void ResponseGenerator::attach(const QString& code, const QString& path, const Options& options)

@@ -71,6 +71,12 @@ class ResponseGenerator
 
     Result run(const QString& code, Mode mode, const Options& options);
 
+    // The save dialog of a run and the overwrite question: the path chosen, or the
+    // outcome Cancelled (failed) or KeptExisting in result.
+    std::optional<QString> askPath(const QString& code, Result& result);
+    // Files a written response among the request's attachments by the policy (or as options say).
+    void attach(const QString& code, const QString& path, const Options& options);
+
     // The completion message of a written response.
     static QString completionText(const QString& path, Mode mode, bool documents);
     static QString completionTitle() { return QStringLiteral("Documento di risposta ad una indagine"); }
@@ -80,7 +86,6 @@ class ResponseGenerator
     // Writes the file and records the row; the reason when it failed (nothing changed then).
     std::optional<QString> produce(const StoredRow& row, const QString& path, Mode mode,
                                    QStringList* failures);
-    void attach(const QString& code, const QString& path, const Options& options);
 
     Database& m_db;
     Dialogs& m_dialogs;

@@ -85,8 +85,11 @@ QString ResponseWriter::dateOrZeros(const QString& stored) const
 
 void ResponseWriter::leaf(const QString& name, const QString& text)
 {
-    if (V::blank(text))
+    if (V::blank(text)) {
+        if (m_settings.blanksAsEmpty)
+            m_xml.writeTextElement(name, QString());
         return;
+    }
     if (!writable(text)) {
         m_failures.append({name, text});
         return;
@@ -274,7 +277,7 @@ template <typename Row> void ResponseWriter::writeSubject(const Row& s, bool ans
     open(QStringLiteral("SEDE_ATTIVITA"));
     open(QStringLiteral("INDIRIZZO"));
     // A street of blanks still counts: only a missing one leaves the address empty.
-    if (!s.text(QStringLiteral("SVIA")).isEmpty()) {
+    if (!s.text(QStringLiteral("SVIA")).isEmpty() || m_settings.blanksAsEmpty) {
         leaf(QStringLiteral("VIA"), s.text(QStringLiteral("SVIA")));
         leaf(QStringLiteral("COMUNE"), s.text(QStringLiteral("SCOMUNE")));
         leaf(QStringLiteral("PROVINCIA"), s.text(QStringLiteral("SPROVINCIA")));

@@ -36,6 +36,9 @@ class ResponseWriter
         QDate today; // the response date; its year also places two-digit years
         bool correctedDates = false;
         QString referenceVersion = defaultReferenceVersion();
+        // Files that carry several requests write a blank value as an empty element
+        // instead of leaving the element out.
+        bool blanksAsEmpty = false;
     };
 
     // An element left out because its text cannot be written in an XML document.
@@ -71,7 +74,7 @@ class ResponseWriter
     static bool asksForDocuments(const StoredRow& request);
 
   private:
-    // The element writer: a blank text writes nothing.
+    // The element writer: a blank text writes nothing (or an empty element, see Settings).
     void leaf(const QString& name, const QString& text);
     void open(const QString& name) { m_xml.writeStartElement(name); }
     void close() { m_xml.writeEndElement(); }

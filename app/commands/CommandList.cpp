@@ -9,6 +9,7 @@ std::unique_ptr<Command> codesCommand();
 std::unique_ptr<Command> loadCommand();
 std::unique_ptr<Command> respondCommand();
 std::unique_ptr<Command> importTransactionsCommand();
+std::unique_ptr<Command> respondNegativeCommand();
 
 const std::vector<std::unique_ptr<Command>>& CommandList::all()
 {
@@ -20,6 +21,7 @@ const std::vector<std::unique_ptr<Command>>& CommandList::all()
         list.push_back(loadCommand());
         list.push_back(respondCommand());
         list.push_back(importTransactionsCommand());
+        list.push_back(respondNegativeCommand());
         return list;
     }();
     return commands;

@@ -21,6 +21,7 @@
 #include "FRicAllegati.h"
 #include "HelpViewer.h"
 #include "NegativeAnswerRefresh.h"
+#include "NegativeResponseCommands.h"
 #include "RequestDetailsPanel.h"
 #include "RequestLoading.h"
 #include "ResponseFileCommands.h"
@@ -94,6 +95,19 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
         m_responseFiles->documents(response->selection().request, header.date, header.number);
         m_main->showRequests();
     });
+    m_negativeResponses = std::make_unique<NegativeResponseCommands>(
+        settings, db, dialogs, this,
+        NegativeResponseCommands::List{[this] { return m_main->negativeRunRequests(); },
+                                       [this] { return m_main->markedRequests(); },
+                                       [this] { m_main->rebuildList(); }});
+    setCommand(QStringLiteral("SEL"), [this] { m_main->markSelected(true); });
+    setCommand(QStringLiteral("desel"), [this] { m_main->markSelected(false); });
+    // Mark all, then the merge question whatever the answer to marking.
+    setCommand(QStringLiteral("SELTUTTE"), [this] {
+        m_main->markAll();
+        m_negativeResponses->mergeOrSingle();
+    });
+    setCommand(QStringLiteral("RISN"), [this] { m_negativeResponses->mergeOrSingle(); });
     setCommand(QStringLiteral("MAllegati"), [this] { showAttachments(); });
     setCommand(QStringLiteral("ALLEGATI"), [this] { showAttachments(); });
     setCommand(QStringLiteral("CNFAlle"), [this] {

@@ -18,6 +18,7 @@ namespace vespo {
 
 class FMain;
 class HelpViewer;
+class NegativeResponseCommands;
 class ResponseFileCommands;
 
 // The frame window: the "Funzioni" and "Aiuto" menus, the request popup menu
@@ -33,6 +34,8 @@ class FMDI : public QMainWindow
     FMain* workspace() const { return m_main; }
     // Writing response files: the positive one here, the page's buttons through it too.
     ResponseFileCommands* responseFiles() const { return m_responseFiles.get(); }
+    // Negative responses of many requests: single files or merged.
+    NegativeResponseCommands* negativeResponses() const { return m_negativeResponses.get(); }
     QMenu* popupMenu() const { return m_popup; }
     QToolBar* toolbar() const { return m_toolbar; }
 
@@ -68,6 +71,7 @@ class FMDI : public QMainWindow
     QHash<QString, QList<QAction*>> m_actions;
     QPointer<HelpViewer> m_help;
     std::unique_ptr<ResponseFileCommands> m_responseFiles;
+    std::unique_ptr<NegativeResponseCommands> m_negativeResponses;
 };
 
 } // namespace vespo

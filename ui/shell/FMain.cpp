@@ -505,6 +505,53 @@ QStringList FMain::selectedRequests() const
     return codes;
 }
 
+QStringList FMain::negativeRunRequests() const
+{
+    const GridModel* grid = m_list->grid();
+    if (!m_session.marksActive)
+        return selectedRequests();
+    QStringList codes;
+    const int column = grid->columnOf(QStringLiteral("Codice"));
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->icon(row) == QLatin1String("RN"))
+            codes << grid->text(row, column);
+    return codes;
+}
+
+QList<MergePreparation::Request> FMain::markedRequests() const
+{
+    const GridModel* grid = m_list->grid();
+    const int code = grid->columnOf(QStringLiteral("Codice"));
+    const int operatorCode = grid->columnOf(QStringLiteral("CSRCF"));
+    const int structure = grid->columnOf(QStringLiteral("CSR"));
+    const int structureName = grid->columnOf(QStringLiteral("CSRD"));
+    QList<MergePreparation::Request> requests;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->icon(row) == QLatin1String("RN"))
+            requests.append({grid->text(row, code), grid->text(row, operatorCode), grid->text(row, structure),
+                             grid->text(row, structureName)});
+    return requests;
+}
+
+void FMain::markSelected(bool negative)
+{
+    for (int row : m_list->selectedRows())
+        m_list->grid()->setIcon(row, negative ? QStringLiteral("RN") : QStringLiteral("MN"));
+}
+
+bool FMain::markAll()
+{
+    if (m_dialogs.question(QStringLiteral("Vuoi impostare TUTTE le indagini in elenco come NEGATIVE?"),
+                           QStringLiteral("Seleziona tutte le indagini"), Buttons::YesNo,
+                           Icon::Question) != Answer::Yes)
+        return false;
+    for (int row = 0; row < m_list->grid()->rowCount(); ++row)
+        m_list->grid()->setIcon(row, QStringLiteral("RN"));
+    m_session.marksActive = true;
+    m_list->viewport()->update();
+    return true;
+}
+
 void FMain::toggleRowLimit()
 {
     if (welcomeShowing() || !leaveCurrent())

@@ -4,6 +4,7 @@
 
 #include "Database.h"
 #include "Dialogs.h"
+#include "MergePreparation.h"
 #include "RunSettings.h"
 #include "SessionState.h"
 
@@ -35,6 +36,11 @@ class FMain : public QWidget
     QString currentRequest() const { return m_current; }
     // Request codes of the selected rows, top to bottom.
     QStringList selectedRequests() const;
+    // The requests a negative run takes, top to bottom: with the marks active those
+    // marked "RN", selected or not; otherwise the selected rows.
+    QStringList negativeRunRequests() const;
+    // The rows marked "RN", top to bottom, as a merge groups them.
+    QList<MergePreparation::Request> markedRequests() const;
     GridView* requestList() const { return m_list; }
     RequestDetailsPanel* details() const { return m_details; }
     // The response workspace.
@@ -53,6 +59,10 @@ class FMain : public QWidget
     void toggleRowLimit(); // "El. Completo"
     void deleteSelected(); // ELIMINA_RICHIESTA
     void selectOperator(); // SELCF: the operators table
+    // SEL and desel: the selected rows marked "RN", or "MN" when the mark is removed.
+    void markSelected(bool negative);
+    // Seleziona_TUTTE: asks, marks every row "RN" and turns the marks on; false on No.
+    bool markAll();
 
   Q_SIGNALS:
     // Right mouse button on the request list: the frame shows its popup menu.
