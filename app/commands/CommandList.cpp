@@ -8,6 +8,7 @@ std::unique_ptr<Command> listCommand();
 std::unique_ptr<Command> codesCommand();
 std::unique_ptr<Command> loadCommand();
 std::unique_ptr<Command> respondCommand();
+std::unique_ptr<Command> receiptsCommand();
 
 const std::vector<std::unique_ptr<Command>>& CommandList::all()
 {
@@ -18,6 +19,7 @@ const std::vector<std::unique_ptr<Command>>& CommandList::all()
         list.push_back(codesCommand());
         list.push_back(loadCommand());
         list.push_back(respondCommand());
+        list.push_back(receiptsCommand());
         return list;
     }();
     return commands;
