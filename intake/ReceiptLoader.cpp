@@ -66,6 +66,10 @@ ReceiptLoader::Result ReceiptLoader::load(const QStringList& paths, bool attach,
 {
     Result result;
     m_attach = attach;
+    m_find = m_db.prepare(QStringLiteral("SELECT DIA_RICEVUTA FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"));
+    m_update = m_db.prepare(
+        QStringLiteral("UPDATE A_DATIGENERALI SET DIA_DATA=?, DIA_ESITO=?, DIA_RICEVUTA=?, DIA_INDIRIZZO=?, "
+                       "DIA_IDMSG=?, DIA_OGGETTO=?, DIA_ANOMALIA=? WHERE CODICE_UNIVOCO=?"));
     const int total = int(paths.size());
     for (int i = 0; i < total; ++i) {
         if (progress)
@@ -183,21 +187,19 @@ std::optional<DbError> ReceiptLoader::store(const ReceiptDocument& receipt, File
         fit(QStringLiteral("DIA_OGGETTO"), receipt.value(QStringLiteral("OGGETTO"))),
         anomaly};
 
-    Statement find =
-        m_db.prepare(QStringLiteral("SELECT DIA_RICEVUTA FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"));
-    Statement update = m_db.prepare(
-        QStringLiteral("UPDATE A_DATIGENERALI SET DIA_DATA=?, DIA_ESITO=?, DIA_RICEVUTA=?, DIA_INDIRIZZO=?, "
-                       "DIA_IDMSG=?, DIA_OGGETTO=?, DIA_ANOMALIA=? WHERE CODICE_UNIVOCO=?"));
     const QString operatorCode = receipt.operatorCode();
     for (const QString& id : receipt.requestIds()) {
         const QString key = operatorCode + QLatin1Char('-') + id;
-        if (!find.exec({key}))
-            return find.error();
-        if (!find.next())
+        if (!m_find.exec({key}))
+            return m_find.error();
+        if (!m_find.next())
             continue;
-        const bool firstReceipt = find.text(QStringLiteral("DIA_RICEVUTA")).trimmed().isEmpty();
-        if (!update.exec(QVariantList(values) << key))
-            return update.error();
+        const bool firstReceipt = m_find.value(0).toString().trimmed().isEmpty();
+        // Read to its end, so that no reading is pending when the file's savepoint is released.
+        while (m_find.next()) {
+        }
+        if (!m_update.exec(QVariantList(values) << key))
+            return m_update.error();
         m_log.write(QStringLiteral("Ricevuta registrata per l'indagine ") + key + QStringLiteral(": ") +
                     outcome);
         result.keys << key;

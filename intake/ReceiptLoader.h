@@ -104,6 +104,9 @@ class ReceiptLoader
     DebugLog m_log;
     const FileCommands& m_commands;
     bool m_attach = false;
+    // Prepared once per loading, reused for every file.
+    Statement m_find;
+    Statement m_update;
     QList<int> m_toAttach; // files to attach after the next commit
 };
 
