@@ -8,6 +8,7 @@
 
 #include "FDIA.h"
 #include "FDIAdett.h"
+#include "FMain.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 
@@ -47,6 +48,7 @@ class TestReceiptScreens : public QObject
     void cancelledChoiceLoadsNothing();
     void detailStates_data();
     void detailStates();
+    void workspaceButtonAsksForTheLoading();
     void screenshots();
 
   private:
@@ -182,6 +184,17 @@ void TestReceiptScreens::detailStates()
     QCOMPARE(child<QLineEdit>(&screen, "DIAANO")->text(),
              anomalyShown ? QStringLiteral("Record 3: data non valida") : QString());
     QVERIFY(m_dialogs.shown.isEmpty());
+}
+
+// "Carica Ricevute Diagnostico" on the workspace: the frame is asked to open FDIA.
+void TestReceiptScreens::workspaceButtonAsksForTheLoading()
+{
+    FMain workspace(m_settings, *m_db, m_dialogs);
+    QSignalSpy asked(&workspace, &FMain::receiptLoadingRequested);
+    auto* button = child<QPushButton>(&workspace, "Cmd_DIA");
+    QCOMPARE(button->text(), QStringLiteral("Carica Ricevute Diagnostico"));
+    button->click();
+    QCOMPARE(asked.size(), 1);
 }
 
 void TestReceiptScreens::screenshots()
