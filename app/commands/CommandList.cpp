@@ -10,6 +10,7 @@ std::unique_ptr<Command> loadCommand();
 std::unique_ptr<Command> respondCommand();
 std::unique_ptr<Command> importTransactionsCommand();
 std::unique_ptr<Command> respondNegativeCommand();
+std::unique_ptr<Command> receiptsCommand();
 
 const std::vector<std::unique_ptr<Command>>& CommandList::all()
 {
@@ -22,6 +23,7 @@ const std::vector<std::unique_ptr<Command>>& CommandList::all()
         list.push_back(respondCommand());
         list.push_back(importTransactionsCommand());
         list.push_back(respondNegativeCommand());
+        list.push_back(receiptsCommand());
         return list;
     }();
     return commands;

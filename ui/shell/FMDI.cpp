@@ -16,6 +16,8 @@
 #include <QUrl>
 
 #include "FAllegati.h"
+#include "FDIA.h"
+#include "FDIAdett.h"
 #include "FMain.h"
 #include "FRIS.h"
 #include "FRicAllegati.h"
@@ -112,6 +114,16 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
     setCommand(QStringLiteral("ALLEGATI"), [this] { showAttachments(); });
     setCommand(QStringLiteral("CNFAlle"), [this] {
         FRicAllegati screen(m_settings, m_db, m_dialogs, this);
+        screen.exec();
+    });
+    connect(m_main, &FMain::receiptLoadingRequested, this, [this] {
+        FDIA screen(m_settings, m_db, m_dialogs, this);
+        screen.exec();
+        if (screen.showClosedList())
+            m_main->showList(RequestState::Closed);
+    });
+    setCommand(QStringLiteral("DIADET"), [this] {
+        FDIAdett screen(m_db, m_dialogs, m_main->currentRequest(), m_main->details()->summary(), this);
         screen.exec();
     });
     buildMenus();

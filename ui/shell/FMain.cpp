@@ -216,6 +216,11 @@ QWidget* FMain::buildLeftSide()
     select->setObjectName(QStringLiteral("SELCF"));
     connect(select, &QPushButton::clicked, this, &FMain::selectOperator);
     layout->addWidget(select);
+
+    auto* receipts = new QPushButton(QStringLiteral("Carica Ricevute Diagnostico"), side);
+    receipts->setObjectName(QStringLiteral("Cmd_DIA"));
+    connect(receipts, &QPushButton::clicked, this, &FMain::receiptLoadingRequested);
+    layout->addWidget(receipts);
     return side;
 }
 

@@ -67,6 +67,8 @@ class FMain : public QWidget
   Q_SIGNALS:
     // Right mouse button on the request list: the frame shows its popup menu.
     void requestMenuRequested(const QPoint& globalPos);
+    // "Carica Ricevute Diagnostico" (Cmd_DIA): the frame opens the receipt loading.
+    void receiptLoadingRequested();
     // A short confirmation for the status bar (a save).
     void statusMessage(const QString& text);
 
