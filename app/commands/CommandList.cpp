@@ -7,6 +7,8 @@ std::unique_ptr<Command> initCommand();
 std::unique_ptr<Command> listCommand();
 std::unique_ptr<Command> codesCommand();
 std::unique_ptr<Command> loadCommand();
+std::unique_ptr<Command> backupCommand();
+std::unique_ptr<Command> restoreCommand();
 
 const std::vector<std::unique_ptr<Command>>& CommandList::all()
 {
@@ -16,6 +18,8 @@ const std::vector<std::unique_ptr<Command>>& CommandList::all()
         list.push_back(listCommand());
         list.push_back(codesCommand());
         list.push_back(loadCommand());
+        list.push_back(backupCommand());
+        list.push_back(restoreCommand());
         return list;
     }();
     return commands;
