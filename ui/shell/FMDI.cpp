@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "ArchiveMenu.h"
 #include "FAllegati.h"
 #include "FMain.h"
 #include "FRicAllegati.h"
@@ -74,6 +75,10 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
     setCommand(QStringLiteral("MNU_new"), [this] {
         RequestLoading::run(this, m_settings, m_db, m_dialogs, [this] { m_main->rebuildList(); });
     });
+    auto* archives = new ArchiveMenu(this, m_settings, m_db, m_dialogs);
+    setCommand(QStringLiteral("Salva"), [archives] { archives->createBackup(); });
+    setCommand(QStringLiteral("Ripristino"),
+               [this, archives] { archives->restore([this] { m_main->rebuildList(); }); });
     setCommand(QStringLiteral("MAllegati"), [this] { showAttachments(); });
     setCommand(QStringLiteral("ALLEGATI"), [this] { showAttachments(); });
     setCommand(QStringLiteral("CNFAlle"), [this] {
