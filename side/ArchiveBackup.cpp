@@ -80,10 +80,9 @@ ArchiveBackup::Pass ArchiveBackup::writePass(const QString& path, bool unicode, 
     const auto append = [&](const QString& line) {
         if (unicode)
             buffer += line.toUtf8();
-        else if (!BackupFormat::append1252(buffer, line))
-            return false;
+        else
+            BackupFormat::append1252(buffer, line);
         buffer += "\r\n";
-        return true;
     };
     const auto writeError = [&] {
         result.error = QStringLiteral("Errore nella scrittura del file ") + path + QStringLiteral(": ") +
@@ -112,19 +111,23 @@ ArchiveBackup::Pass ArchiveBackup::writePass(const QString& path, bool unicode, 
             file.cancelWriting();
             return Pass::Failed;
         }
-        const QString head = sep + table.name;
+        QByteArray head;
+        if (unicode)
+            head = (sep + table.name).toUtf8();
+        else
+            BackupFormat::append1252(head, sep + table.name);
+        const QByteArray separator = unicode ? sep.toUtf8() : QByteArray(1, '\xa6');
         qint64 written = 0;
-        QString line;
         while (rows.next()) {
-            line = head;
+            buffer += head;
             for (qsizetype c = 0; c < table.columns.size(); ++c) {
-                line += sep;
-                line += BackupFormat::formatValue(rows.value(int(c)), table.columns[c].type);
+                buffer += separator;
+                if (!BackupFormat::appendValue(buffer, rows.value(int(c)), table.columns[c].type, unicode)) {
+                    file.cancelWriting();
+                    return Pass::NeedsUnicode;
+                }
             }
-            if (!append(line)) {
-                file.cancelWriting();
-                return Pass::NeedsUnicode;
-            }
+            buffer += "\r\n";
             if (buffer.size() >= flushSize && !flush())
                 return writeError();
             ++written;

@@ -17,9 +17,31 @@ namespace {
 
 constexpr qint64 progressStep = 1000;
 
-bool isRequestTable(const Table& table)
+struct BackupTable
 {
-    return Schema::requestTables().contains(table.name);
+    const Table* table;
+    bool restored; // a request table; the settings are not restored
+};
+
+// The tables a backup holds, looked up once.
+const QList<BackupTable>& backupTables()
+{
+    static const QList<BackupTable> tables = [] {
+        QList<BackupTable> list;
+        const QStringList requestTables = Schema::requestTables();
+        for (const QString& name : ArchiveBackup::tables())
+            list << BackupTable{&Schema::table(name), requestTables.contains(name)};
+        return list;
+    }();
+    return tables;
+}
+
+const BackupTable* findTable(QStringView name)
+{
+    for (const BackupTable& t : backupTables())
+        if (name.compare(t.table->name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
 }
 
 // The value of one column from its text in the file; an invalid QVariant with why
@@ -66,7 +88,7 @@ QVariant columnValue(const Column& column, const QString& text, QString* error)
 ArchiveRestore::Line ArchiveRestore::parse(const QString& text)
 {
     Line line;
-    if (text.trimmed().isEmpty()) {
+    if (QStringView(text).trimmed().isEmpty()) {
         line.skip = true;
         return line;
     }
@@ -83,13 +105,14 @@ ArchiveRestore::Line ArchiveRestore::parse(const QString& text)
         line.skip = true;
         return line;
     }
-    const Table* table = Schema::find(line.tableName);
-    if (!table || !ArchiveBackup::tables().contains(table->name)) {
+    const BackupTable* found = findTable(pieces[1]);
+    if (!found) {
         line.error = QStringLiteral("tabella sconosciuta");
         return line;
     }
+    const Table* table = found->table;
     line.tableName = table->name;
-    if (!isRequestTable(*table)) {
+    if (!found->restored) {
         line.skip = true;
         return line;
     }
@@ -99,6 +122,11 @@ ArchiveRestore::Line ArchiveRestore::parse(const QString& text)
             QStringLiteral("%1 valori, la tabella ha %2 colonne").arg(count).arg(table->columns.size());
         return line;
     }
+    // The answer date of an unanswered request, and a receipt date never set.
+    static const Table& general = Schema::table(QStringLiteral("A_DATIGENERALI"));
+    static const int answerDate = general.columnIndex(QStringLiteral("DATA_RISPOSTA"));
+    static const int receiptDate = general.columnIndex(QStringLiteral("INDAGINE_DATARIC"));
+    const bool isGeneral = table == &general;
     line.values.reserve(table->columns.size());
     for (qsizetype k = 0; k < table->columns.size(); ++k) {
         const Column& column = table->columns[k];
@@ -109,11 +137,10 @@ ArchiveRestore::Line ArchiveRestore::parse(const QString& text)
         QVariant value = columnValue(column, BackupFormat::unescaped(pieces[k + 2].toString()), &line.error);
         if (!line.error.isEmpty())
             return line;
-        // The answer date of an unanswered request, and a receipt date never set.
-        if (column.name == QLatin1String("DATA_RISPOSTA") &&
+        if (isGeneral && k == answerDate &&
             (value.toString().isEmpty() || value.toString() == QLatin1String("0")))
             value = QVariant();
-        else if (column.name == QLatin1String("INDAGINE_DATARIC") && !value.isNull() &&
+        else if (isGeneral && k == receiptDate && !value.isNull() &&
                  value.toDateTime().date() == QDate(1899, 12, 30) && value.toDateTime().time() == QTime(0, 0))
             value = QVariant();
         line.values << value;

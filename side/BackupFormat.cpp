@@ -30,48 +30,97 @@ int digitsAt(QStringView text, qsizetype from, qsizetype count)
     return value;
 }
 
-QString twoDigits(int n)
+// The date forms are ASCII: built as bytes, for the lines, and widened for QString callers.
+void appendTwoDigits(QByteArray& out, int n)
 {
-    return QString(QChar(u'0' + n / 10)) + QChar(u'0' + n % 10);
+    out += char('0' + n / 10);
+    out += char('0' + n % 10);
 }
 
-QString timeText(int hour, int minute, int second)
+void appendTime(QByteArray& out, int hour, int minute, int second)
 {
-    return QString::number(hour) + QLatin1Char('.') + twoDigits(minute) + QLatin1Char('.') +
-           twoDigits(second);
+    if (hour >= 10)
+        out += char('0' + hour / 10);
+    out += char('0' + hour % 10);
+    out += '.';
+    appendTwoDigits(out, minute);
+    out += '.';
+    appendTwoDigits(out, second);
 }
 
-QString dateText(int year, int month, int day, int hour, int minute, int second)
+void appendDateText(QByteArray& out, int year, int month, int day, int hour, int minute, int second)
 {
     const bool midnight = hour == 0 && minute == 0 && second == 0;
-    if (year == 1899 && month == 12 && day == 30)
-        return midnight ? QStringLiteral("0.00.00") : timeText(hour, minute, second);
-    QString text = twoDigits(day) + QLatin1Char('/') + twoDigits(month) + QLatin1Char('/') +
-                   QString::number(year).rightJustified(4, QLatin1Char('0'));
-    if (!midnight)
-        text += QLatin1Char(' ') + timeText(hour, minute, second);
-    return text;
+    if (year == 1899 && month == 12 && day == 30) {
+        if (midnight)
+            out += "0.00.00";
+        else
+            appendTime(out, hour, minute, second);
+        return;
+    }
+    appendTwoDigits(out, day);
+    out += '/';
+    appendTwoDigits(out, month);
+    out += '/';
+    if (year < 1000)
+        out += QByteArray::number(year).rightJustified(4, '0');
+    else
+        out += QByteArray::number(year);
+    if (!midnight) {
+        out += ' ';
+        appendTime(out, hour, minute, second);
+    }
 }
 
 // "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" (also with a "T"), as SQLite holds dates.
-std::optional<QString> isoToText(QStringView text)
+bool appendIsoDate(QByteArray& out, QStringView text)
 {
     if ((text.size() != 10 && text.size() < 19) || text[4] != u'-' || text[7] != u'-')
-        return std::nullopt;
+        return false;
     const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
     if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
-        return std::nullopt;
+        return false;
     int hour = 0, minute = 0, second = 0;
     if (text.size() >= 19) {
         if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':' || text[16] != u':')
-            return std::nullopt;
+            return false;
         hour = digitsAt(text, 11, 2);
         minute = digitsAt(text, 14, 2);
         second = digitsAt(text, 17, 2);
         if (!QTime::isValid(hour, minute, second))
-            return std::nullopt;
+            return false;
     }
-    return dateText(year, month, day, hour, minute, second);
+    appendDateText(out, year, month, day, hour, minute, second);
+    return true;
+}
+
+void appendDouble(QByteArray& out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += QByteArray::number(value);
+        return;
+    }
+    char buffer[400];
+    int size = std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    while (size > 0 && buffer[size - 1] == '0')
+        --size;
+    const char* start = buffer;
+    // "0.", "-0." and "-0.25" lose their leading zero; a value that rounds to zero is a lone comma.
+    const bool negative = buffer[0] == '-';
+    if (buffer[negative] == '0' && buffer[negative + 1] == '.') {
+        if (negative && size == 3) {
+            out += ',';
+            return;
+        }
+        if (negative)
+            out += '-';
+        start = buffer + negative + 1;
+    }
+    const qsizetype from = out.size();
+    out.append(start, size - (start - buffer));
+    for (qsizetype i = from; i < out.size(); ++i)
+        if (out[i] == '.')
+            out[i] = ',';
 }
 
 // "h.mm.ss" or "h:mm:ss" (seconds optional) from position from to the end.
@@ -110,21 +159,8 @@ QString BackupFormat::emptyArchiveLine()
 
 QString BackupFormat::formatDouble(double value)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    QByteArray text(buffer);
-    while (text.endsWith('0'))
-        text.chop(1);
-    // "0.", "-0." and "-0.25" lose their leading zero; a value that rounds to zero is a lone comma.
-    if (text.startsWith("0."))
-        text.remove(0, 1);
-    else if (text.startsWith("-0."))
-        text.remove(1, 1);
-    if (text == "-.")
-        text = ".";
-    text.replace('.', ',');
+    QByteArray text;
+    appendDouble(text, value);
     return QString::fromLatin1(text);
 }
 
@@ -162,7 +198,9 @@ QString BackupFormat::formatDate(const QDateTime& value)
 {
     const QDate d = value.date();
     const QTime t = value.time();
-    return dateText(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    QByteArray text;
+    appendDateText(text, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(text);
 }
 
 QDateTime BackupFormat::parseDate(const QString& text)
@@ -193,26 +231,47 @@ QDateTime BackupFormat::parseDate(const QString& text)
 
 QString BackupFormat::formatValue(const QVariant& value, ColumnType type)
 {
+    QByteArray text;
+    appendValue(text, value, type, true);
+    return QString::fromUtf8(text);
+}
+
+bool BackupFormat::appendValue(QByteArray& out, const QVariant& value, ColumnType type, bool unicode)
+{
     if (value.isNull())
-        return {};
+        return true;
     switch (type) {
     case ColumnType::Double:
-        return formatDouble(value.toDouble());
+        appendDouble(out, value.toDouble());
+        return true;
     case ColumnType::Integer:
-        return QString::number(value.toLongLong());
+        out += QByteArray::number(value.toLongLong());
+        return true;
     case ColumnType::DateTime:
-        if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate)
-            return formatDate(value.toDateTime());
-        if (const auto text = isoToText(value.toString()))
-            return *text;
-        if (const QDateTime d = conv::toDate(value); d.isValid())
-            return formatDate(d);
-        return escaped(value.toString());
+        if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate) {
+            const QDateTime d = value.toDateTime();
+            appendDateText(out, d.date().year(), d.date().month(), d.date().day(), d.time().hour(),
+                           d.time().minute(), d.time().second());
+            return true;
+        }
+        if (appendIsoDate(out, value.toString()))
+            return true;
+        if (const QDateTime d = conv::toDate(value); d.isValid()) {
+            appendDateText(out, d.date().year(), d.date().month(), d.date().day(), d.time().hour(),
+                           d.time().minute(), d.time().second());
+            return true;
+        }
+        break;
     case ColumnType::Text:
     case ColumnType::Memo:
         break;
     }
-    return escaped(value.toString());
+    const QString text = escaped(value.toString());
+    if (unicode) {
+        out += text.toUtf8();
+        return true;
+    }
+    return append1252(out, text);
 }
 
 QString BackupFormat::escaped(const QString& value)

@@ -48,6 +48,9 @@ class BackupFormat
     // A date read as text ("yyyy-MM-dd HH:mm:ss", as SQLite keeps it) is turned
     // into the same form without building a date.
     static QString formatValue(const QVariant& value, ColumnType type);
+    // The same, appended to a line in UTF-8 or in the code page; false (and nothing
+    // appended) when the code page lacks one of its characters.
+    static bool appendValue(QByteArray& out, const QVariant& value, ColumnType type, bool unicode);
 
     // The separator, CR, LF and the escape character itself become two characters.
     static QString escaped(const QString& value);
