@@ -320,14 +320,6 @@ int child(const QString& mode, const QString& dbPath, const QString& filePath)
     bool ok = false;
     if (mode == QLatin1String("bare-backup")) {
         ok = bareBackup(dbPath, filePath);
-    } else if (mode == QLatin1String("parse")) {
-        BackupReader reader(filePath);
-        QString line;
-        ok = reader.open();
-        qint64 n = 0;
-        while (reader.next(&line))
-            n += ArchiveRestore::parse(line).values.size();
-        std::fprintf(stderr, "%lld values\n", static_cast<long long>(n));
     } else if (mode == QLatin1String("bare-restore")) {
         ok = bareRestore(dbPath, filePath);
     } else {
