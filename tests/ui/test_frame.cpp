@@ -86,11 +86,11 @@ void TestFrame::requestCommandsWaitForTheWelcomePanel()
 
 void TestFrame::entriesWithoutTheirScreenAreDisabled()
 {
-    for (const char* name : {"MNU_Crea", "MNU_Prt", "Salva", "Ripristino", "SELTUTTE", "RISN", "C_EXTRA",
-                             "SEL", "desel", "MRis", "DIADET", "MStampa"})
-        QVERIFY2(!action(name)->isEnabled(), name);
     for (const char* name :
-         {"MNU_Del", "VALIDA", "Agg_Ris", "MNU_Esc", "MNU_HLP1", "MnuAiutoNOrmativa", "MElimina"})
+         {"MNU_Crea", "MNU_Prt", "SELTUTTE", "RISN", "C_EXTRA", "SEL", "desel", "MRis", "DIADET", "MStampa"})
+        QVERIFY2(!action(name)->isEnabled(), name);
+    for (const char* name : {"MNU_Del", "VALIDA", "Agg_Ris", "MNU_Esc", "MNU_HLP1", "MnuAiutoNOrmativa",
+                             "MElimina", "Salva", "Ripristino"})
         QVERIFY2(action(name)->isEnabled(), name);
     QCOMPARE(action("MNU_new")->text(), QString("Carica Nuova Indagine"));
     QCOMPARE(action("tb_Nuova")->toolTip(), QString("Carica Nuova Indagine"));
