@@ -158,33 +158,34 @@ ArchiveRestore::Result ArchiveRestore::run(const QString& path, const Options& o
     };
 
     // Read and check the whole file before anything changes.
-    BackupReader check(path);
-    if (!check.open()) {
+    // One open file for both passes: see BackupReader::rewind.
+    BackupReader reader(path);
+    if (!reader.open()) {
         result.outcome = Outcome::Unreadable;
-        result.error = check.errorString();
+        result.error = reader.errorString();
         return result;
     }
     QString text;
-    if (!check.next(&text) || !BackupFormat::isBackupFirstLine(text)) {
-        result.outcome = check.failed() ? Outcome::Unreadable : Outcome::NotBackup;
-        result.error = check.errorString();
+    if (!reader.next(&text) || !BackupFormat::isBackupFirstLine(text)) {
+        result.outcome = reader.failed() ? Outcome::Unreadable : Outcome::NotBackup;
+        result.error = reader.errorString();
         return result;
     }
-    const qint64 size = check.size();
+    const qint64 size = reader.size();
     progress(Phase::Checking, 0, size);
     QHash<qint64, bool> refusedLines;
     do {
         const Line line = parse(text);
         if (!line.error.isEmpty()) {
-            result.refused << Refused{check.lineNumber(), line.tableName, line.firstValue, line.error};
-            refusedLines.insert(check.lineNumber(), true);
+            result.refused << Refused{reader.lineNumber(), line.tableName, line.firstValue, line.error};
+            refusedLines.insert(reader.lineNumber(), true);
         }
-        if (check.lineNumber() % progressStep == 0)
-            progress(Phase::Checking, check.position(), size);
-    } while (check.next(&text));
-    if (check.failed()) {
+        if (reader.lineNumber() % progressStep == 0)
+            progress(Phase::Checking, reader.position(), size);
+    } while (reader.next(&text));
+    if (reader.failed()) {
         result.outcome = Outcome::Unreadable;
-        result.error = check.errorString();
+        result.error = reader.errorString();
         return result;
     }
     for (const Refused& r : std::as_const(result.refused))
@@ -207,8 +208,7 @@ ArchiveRestore::Result ArchiveRestore::run(const QString& path, const Options& o
         }
     }
 
-    BackupReader reader(path);
-    if (!reader.open()) {
+    if (!reader.rewind()) {
         result.outcome = Outcome::Unreadable;
         result.error = reader.errorString();
         return result;

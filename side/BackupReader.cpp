@@ -15,6 +15,13 @@ bool BackupReader::open()
     return true;
 }
 
+bool BackupReader::rewind()
+{
+    m_lineNumber = 0;
+    m_failed = false;
+    return m_file.seek(m_unicode ? qint64(qstrlen(BackupFormat::utf8Bom)) : 0);
+}
+
 bool BackupReader::next(QString* line)
 {
     if (m_file.atEnd())

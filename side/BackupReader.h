@@ -14,6 +14,9 @@ class BackupReader
 
     // False with errorString() when the file cannot be opened.
     bool open();
+    // Back to the first line. The file stays open: replaced under its name meanwhile
+    // (the safety backup of a restore from that very file), it is still read as it was.
+    bool rewind();
     QString errorString() const { return m_file.errorString(); }
     bool unicode() const { return m_unicode; }
 

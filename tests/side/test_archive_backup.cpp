@@ -131,6 +131,7 @@ class TestArchiveBackup : public QObject
     void notABackupChangesNothing_data();
     void notABackupChangesNothing();
     void valuesTheCodePageLacks();
+    void restoreOfTheSafetyBackup();
     void archiveWithoutRequests();
     void failingInsertKeepsTheOldData();
     void headlessCommands();
@@ -323,6 +324,25 @@ void TestArchiveBackup::valuesTheCodePageLacks()
              QStringList{notes + "|" + reasons});
     QVERIFY(!ArchiveBackup(*m_db).write(file("utf8bis.V2D")).error);
     QCOMPARE(readAll(file("utf8bis.V2D")), bytes);
+}
+
+// Restoring the safety backup itself: the file is read as it was chosen, while a new
+// safety backup takes its name.
+void TestArchiveBackup::restoreOfTheSafetyBackup()
+{
+    fill(*m_db, 3);
+    const QStringList before = dump(*m_db);
+    const QString safety = file(ArchiveBackup::safetyName(test::TestHome::today()));
+    QVERIFY(!ArchiveBackup(*m_db).write(file("uno.V2D")).error);
+    for (const QString& table : Schema::requestTables())
+        QVERIFY(!m_db->exec(QStringLiteral("DELETE FROM ") + table +
+                            QStringLiteral(" WHERE CODICE_UNIVOCO LIKE 'COD1%'")));
+    const QStringList changed = dump(*m_db);
+    QCOMPARE(restore(file("uno.V2D")).outcome, ArchiveRestore::Outcome::Restored);
+    QCOMPARE(restore(safety).outcome, ArchiveRestore::Outcome::Restored);
+    QCOMPARE(dump(*m_db), changed);
+    QCOMPARE(restore(safety).outcome, ArchiveRestore::Outcome::Restored);
+    QCOMPARE(dump(*m_db), before);
 }
 
 void TestArchiveBackup::archiveWithoutRequests()
