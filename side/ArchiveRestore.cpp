@@ -3,6 +3,7 @@
 #include <map>
 
 #include <QHash>
+#include <QSet>
 
 #include "ArchiveBackup.h"
 #include "BackupFormat.h"
@@ -173,12 +174,12 @@ ArchiveRestore::Result ArchiveRestore::run(const QString& path, const Options& o
     }
     const qint64 size = reader.size();
     progress(Phase::Checking, 0, size);
-    QHash<qint64, bool> refusedLines;
+    QSet<qint64> refusedLines;
     do {
         const Line line = parse(text);
         if (!line.error.isEmpty()) {
             result.refused << Refused{reader.lineNumber(), line.tableName, line.firstValue, line.error};
-            refusedLines.insert(reader.lineNumber(), true);
+            refusedLines.insert(reader.lineNumber());
         }
         if (reader.lineNumber() % progressStep == 0)
             progress(Phase::Checking, reader.position(), size);

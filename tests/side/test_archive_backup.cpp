@@ -335,9 +335,11 @@ void TestArchiveBackup::restoreOfTheSafetyBackup()
     const QString safety = file(ArchiveBackup::safetyName(test::TestHome::today()));
     QVERIFY(!ArchiveBackup(*m_db).write(file("uno.V2D")).error);
     for (const QString& table : Schema::requestTables())
-        QVERIFY(!m_db->exec(QStringLiteral("DELETE FROM ") + table +
-                            QStringLiteral(" WHERE CODICE_UNIVOCO LIKE 'COD1%'")));
+        QVERIFY(
+            !m_db->exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE CODICE_UNIVOCO = ?"),
+                        {QStringLiteral("COD1à")}));
     const QStringList changed = dump(*m_db);
+    QCOMPARE(changed.size(), before.size() - 8);
     QCOMPARE(restore(file("uno.V2D")).outcome, ArchiveRestore::Outcome::Restored);
     QCOMPARE(restore(safety).outcome, ArchiveRestore::Outcome::Restored);
     QCOMPARE(dump(*m_db), changed);
