@@ -32,7 +32,8 @@ class Statement
 
     // Runs with one value for each "?"; another number of values fails the run.
     bool exec(const QVariantList& params = {});
-    bool next() { return m_query.next(); }
+    // The next row; false after the last one, or on a failed fetch, which error() then holds.
+    bool next();
 
     QVariant value(const QString& column) const;
     QVariant value(int index) const { return m_query.value(index); }
