@@ -7,8 +7,8 @@
 // for several rounds and the medians are printed. The restore is measured without
 // the safety backup (which is a backup like the one measured first).
 //
-// Measured on the 2-core build machine (1,000,000 rows, 3 rounds): backup 3.2x the bare time,
-// restore 5.0x; peak memory 1.4x and 1.1x, the same as with 100,000 rows. Most of the restore's
+// Measured on the 2-core build machine (1,000,000 rows, 3 rounds): backup 2.7x the bare time
+// (5.3 s), restore 4.9x (22 s); peak memory 1.4x and 1.1x (17 and 15 MB), the same as with 100,000 rows. Most of the restore's
 // time goes to binding values through Qt SQL (each bound value is looked up by a generated
 // placeholder name); the backup's floor is reading rows through Qt SQL, about 1.8x the bare read.
 //
