@@ -8,9 +8,10 @@
 // the safety backup (which is a backup like the one measured first).
 //
 // Measured on the 2-core build machine (1,000,000 rows, 3 rounds): backup 2.7x the bare time
-// (5.3 s), restore 4.9x (22 s); peak memory 1.4x and 1.1x (17 and 15 MB), the same as with 100,000 rows. Most of the restore's
-// time goes to binding values through Qt SQL (each bound value is looked up by a generated
-// placeholder name); the backup's floor is reading rows through Qt SQL, about 1.8x the bare read.
+// (5.3 s), restore 4.9x (22 s); peak memory 1.4x and 1.1x (17 and 15 MB), the same as with
+// 100,000 rows. Most of the restore's time goes to binding values through Qt SQL (each bound
+// value is looked up by a generated placeholder name); the backup's floor is reading rows
+// through Qt SQL, about 1.8x the bare read.
 //
 //   bench_archive_backup [REQUESTS [ROUNDS]]          (default 10000 requests, 3 rounds)
 //   BENCH_DIR=DIR bench_archive_backup ...            keeps the databases and files in DIR
