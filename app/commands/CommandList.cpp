@@ -11,6 +11,8 @@ std::unique_ptr<Command> respondCommand();
 std::unique_ptr<Command> importTransactionsCommand();
 std::unique_ptr<Command> respondNegativeCommand();
 std::unique_ptr<Command> receiptsCommand();
+std::unique_ptr<Command> backupCommand();
+std::unique_ptr<Command> restoreCommand();
 
 const std::vector<std::unique_ptr<Command>>& CommandList::all()
 {
@@ -24,6 +26,8 @@ const std::vector<std::unique_ptr<Command>>& CommandList::all()
         list.push_back(importTransactionsCommand());
         list.push_back(respondNegativeCommand());
         list.push_back(receiptsCommand());
+        list.push_back(backupCommand());
+        list.push_back(restoreCommand());
         return list;
     }();
     return commands;

@@ -81,6 +81,15 @@ bool Statement::exec(const QVariantList& params)
     return true;
 }
 
+bool Statement::next()
+{
+    if (m_query.next())
+        return true;
+    if (const QSqlError error = m_query.lastError(); error.type() != QSqlError::NoError)
+        m_error = toDbError(error);
+    return false;
+}
+
 QVariant Statement::value(const QString& column) const
 {
     const int index = m_query.record().indexOf(column);

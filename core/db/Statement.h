@@ -33,7 +33,8 @@ class Statement
 
     // Runs with one value for each "?"; another number of values fails the run.
     bool exec(const QVariantList& params = {});
-    bool next() { return m_query.next(); }
+    // The next row; false after the last one, or on a failed fetch, which error() then holds.
+    bool next();
     // Ends the reading of the last run's rows (their locks too); the statement can run again.
     void finish() { m_query.finish(); }
 

@@ -13,6 +13,8 @@ class TestConversions : public QObject
     void toDateRoundTrip();
     void isoDateText_data();
     void isoDateText();
+    void toIsoText_data();
+    void toIsoText();
     void nullToEmptyKeepsNullAndEmptyApart();
     void reorderDate_data();
     void reorderDate();
@@ -88,6 +90,24 @@ void TestConversions::isoDateText()
     QCOMPARE(fast.has_value(), direct);
     if (fast)
         QCOMPARE(*fast, conv::toText(conv::toDate(text)));
+}
+
+// The stored form, built by hand, is the one Qt's own formatting gives.
+void TestConversions::toIsoText_data()
+{
+    QTest::addColumn<QDateTime>("value");
+    QTest::newRow("date and time") << QDateTime(QDate(2021, 3, 15), QTime(9, 5, 7));
+    QTest::newRow("zero date") << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    QTest::newRow("fixed fields") << QDateTime(QDate(2021, 3, 28), QTime(2, 30), Qt::UTC);
+    QTest::newRow("milliseconds dropped") << QDateTime(QDate(2021, 12, 31), QTime(23, 59, 59, 999));
+    QTest::newRow("early year") << QDateTime(QDate(999, 1, 2), QTime(0, 0));
+    QTest::newRow("invalid") << QDateTime();
+}
+
+void TestConversions::toIsoText()
+{
+    QFETCH(QDateTime, value);
+    QCOMPARE(conv::toIsoText(value), value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 void TestConversions::nullToEmptyKeepsNullAndEmptyApart()

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "ArchiveMenu.h"
 #include "FAllegati.h"
 #include "FDIA.h"
 #include "FDIAdett.h"
@@ -110,6 +111,10 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
         m_negativeResponses->mergeOrSingle();
     });
     setCommand(QStringLiteral("RISN"), [this] { m_negativeResponses->mergeOrSingle(); });
+    auto* archives = new ArchiveMenu(this, m_settings, m_db, m_dialogs);
+    setCommand(QStringLiteral("Salva"), [archives] { archives->createBackup(); });
+    setCommand(QStringLiteral("Ripristino"),
+               [this, archives] { archives->restore([this] { m_main->rebuildList(); }); });
     setCommand(QStringLiteral("MAllegati"), [this] { showAttachments(); });
     setCommand(QStringLiteral("ALLEGATI"), [this] { showAttachments(); });
     setCommand(QStringLiteral("CNFAlle"), [this] {
