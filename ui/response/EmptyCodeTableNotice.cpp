@@ -41,7 +41,9 @@ EmptyCodeTableNotice::EmptyCodeTableNotice(QComboBox* list, const QString& table
         stack->setSpacing(2);
         const bool listHidden = list->isHidden();
         QWidget* before = list->previousInFocusChain();
-        if (layout->replaceWidget(list, holder)) {
+        // The layout hands back the list's old item, which is the caller's to delete.
+        if (QLayoutItem* old = layout->replaceWidget(list, holder)) {
+            delete old;
             list->setParent(holder);
             setParent(holder);
             stack->addWidget(list);
