@@ -12,6 +12,7 @@
 #endif
 
 #include "NegativeAnswerRecording.h"
+#include "ResponseAttachmentChoice.h"
 #include "ResponseWriter.h"
 #include "SettingsStore.h"
 #include "TableCursor.h"
@@ -186,26 +187,9 @@ void MergedResponses::attachAll(const QList<Group>& groups, const Options& optio
 {
     if (!m_attach || groups.isEmpty())
         return;
-    bool yes = false;
-    if (options.attach) {
-        yes = *options.attach;
-    } else {
-        switch (m_settings.policy.mode(AttachmentPolicy::Operation::Response)) {
-        case AttachmentPolicy::Mode::Always:
-            yes = true;
-            break;
-        case AttachmentPolicy::Mode::Ask:
-            yes =
-                m_dialogs.question(QStringLiteral("Vuoi ALLEGARE automaticamente la risposta XML create alle "
-                                                  "indagini corrispondenti?"),
-                                   QStringLiteral("Gestione Automatica Allegati"), Buttons::YesNo,
-                                   Icon::Question) == Answer::Yes;
-            break;
-        case AttachmentPolicy::Mode::Never:
-            break;
-        }
-    }
-    if (!yes)
+    if (!responseAttachmentWanted(m_settings, m_dialogs, options.attach,
+                                  QStringLiteral("Vuoi ALLEGARE automaticamente la risposta XML create alle "
+                                                 "indagini corrispondenti?")))
         return;
     QMap<QString, QString> byCode; // every member by its code, with its file
     for (const Group& g : groups)

@@ -11,6 +11,7 @@
 #endif
 
 #include "Conversions.h"
+#include "ResponseAttachmentChoice.h"
 #include "ResponseWriter.h"
 #include "SettingsStore.h"
 #include "TableCursor.h"
@@ -191,26 +192,10 @@ void ResponseGenerator::attach(const QString& code, const QString& path, const O
 {
     if (!m_hooks.attach)
         return;
-    bool yes = false;
-    if (options.attach) {
-        yes = *options.attach;
-    } else {
-        switch (m_settings.policy.mode(AttachmentPolicy::Operation::Response)) {
-        case AttachmentPolicy::Mode::Always:
-            yes = true;
-            break;
-        case AttachmentPolicy::Mode::Ask:
-            yes = m_dialogs.question(
-                      QStringLiteral("Vuoi ALLEGARE automaticamente la risposta XML creata alla indagine "
-                                     "corrispondente?"),
-                      QStringLiteral("Gestione Automatica Allegati"), Buttons::YesNo,
-                      Icon::Question) == Answer::Yes;
-            break;
-        case AttachmentPolicy::Mode::Never:
-            break;
-        }
-    }
-    if (!yes)
+    if (!responseAttachmentWanted(
+            m_settings, m_dialogs, options.attach,
+            QStringLiteral("Vuoi ALLEGARE automaticamente la risposta XML creata alla indagine "
+                           "corrispondente?")))
         return;
     if (const QString error = m_hooks.attach(code, path); !error.isEmpty())
         m_dialogs.message(QStringLiteral("La risposta non è stata allegata all'indagine: ") + error,
