@@ -116,7 +116,28 @@ QString zeroPad(QString& text, int n)
 
 QString formatNumber(double value, int decimals)
 {
-    return italian().toString(value, 'f', decimals);
+    if (!qIsFinite(value))
+        return italian().toString(value, 'f', decimals);
+    // The same digits as the Italian locale gives, grouped by hand: lists format
+    // every amount they show, and the locale's formatting is slow.
+    const QString plain = QString::number(value, 'f', decimals);
+    const qsizetype sign = plain.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const qsizetype integerEnd = point < 0 ? plain.size() : point;
+    const qsizetype integerDigits = integerEnd - sign;
+    QString text;
+    text.reserve(plain.size() + integerDigits / 3 + 1);
+    text.append(QStringView(plain).left(sign));
+    for (qsizetype i = sign; i < integerEnd; ++i) {
+        if (i > sign && (integerEnd - i) % 3 == 0)
+            text.append(QLatin1Char('.'));
+        text.append(plain.at(i));
+    }
+    if (point >= 0) {
+        text.append(QLatin1Char(','));
+        text.append(QStringView(plain).mid(point + 1));
+    }
+    return text;
 }
 
 std::optional<double> parseNumber(const QString& text)

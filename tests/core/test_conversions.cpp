@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QLocale>
+
 #include "Conversions.h"
 
 using namespace vespo;
@@ -21,6 +23,7 @@ class TestConversions : public QObject
     void zeroPadTrimsCallersText();
     void numbers_data();
     void numbers();
+    void formatNumberAsTheItalianLocale();
 };
 
 void TestConversions::toText_data()
@@ -173,6 +176,17 @@ void TestConversions::numbers()
         QCOMPARE(*parsed, value);
         QCOMPARE(conv::formatNumber(*parsed, 2), formatted);
     }
+}
+
+void TestConversions::formatNumberAsTheItalianLocale()
+{
+    // The amounts are grouped by hand; the Italian locale is the reference.
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    const double values[] = {0,    -0.0,    0.004,      -0.004,  0.005,       1,    -1,    12.5,  999.995,
+                             1000, -1234.5, 123456.789, 1234567, -98765432.1, 1e15, 0.125, 2.675, -0.5};
+    for (const double value : values)
+        for (const int decimals : {0, 2, 3})
+            QCOMPARE(conv::formatNumber(value, decimals), italian.toString(value, 'f', decimals));
 }
 
 QTEST_GUILESS_MAIN(TestConversions)
