@@ -267,17 +267,35 @@ std::optional<QString> ResponseGenerator::produce(const StoredRow& row, const QS
             return QStringLiteral("errore del database: ") + error->describe();
 
     // 3. Into place (replacing a file of that name at once), then the row is committed.
+    // A file being replaced is kept aside until the commit, so a failed commit puts
+    // it back instead of leaving neither the old file nor the new one.
+    const QString aside = path + QStringLiteral(".precedente");
+    bool keptAside = false;
+    if (QFileInfo(path).isFile()) {
+        QFile::remove(aside);
+        keptAside = QFile::copy(path, aside);
+        if (!keptAside)
+            return QStringLiteral("impossibile mettere da parte il file esistente ") +
+                   QDir::toNativeSeparators(path);
+    }
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) !=
         0) {
+        if (keptAside)
+            QFile::remove(aside);
         const QString problem = QFileInfo(path).isDir() ? QStringLiteral("esiste una cartella con quel nome")
                                                         : folderProblem(path);
         return QStringLiteral("impossibile salvare il file ") + QDir::toNativeSeparators(path) +
                (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem);
     }
     if (auto error = transaction.commit()) {
-        QFile::remove(path);
+        if (keptAside)
+            std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData());
+        else
+            QFile::remove(path);
         return QStringLiteral("errore del database: ") + error->describe();
     }
+    if (keptAside)
+        QFile::remove(aside);
     return std::nullopt;
 }
 

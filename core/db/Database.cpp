@@ -265,8 +265,13 @@ std::optional<DbError> Database::commit()
         db.rollback();
         return DbError{QString(), QStringLiteral("Transazione annullata: una sua parte non è riuscita")};
     }
-    if (!db.commit())
-        return toDbError(db.lastError());
+    if (!db.commit()) {
+        // A refused commit (a lock, a constraint checked at the end) can leave the
+        // engine's transaction open: undo it, so none of its changes is read or kept later.
+        DbError error = toDbError(db.lastError());
+        db.rollback();
+        return error;
+    }
     return std::nullopt;
 }
 

@@ -26,6 +26,7 @@ class TestResponseGeneration : public QObject
     void unwritableFolderChangesNothing();
     void failedRenameChangesNothing();
     void overwriteNoChangesNothing();
+    void failedCommitKeepsTheReplacedFile();
     void attachmentPolicy();
     void storedFormatVersion();
     void characterXmlCannotHoldIsReported();
@@ -248,6 +249,34 @@ void TestResponseGeneration::failedRenameChangesNothing()
     QVERIFY2(m_dialogs.last().text.contains(QStringLiteral("esiste una cartella con quel nome")),
              qPrintable(m_dialogs.last().text));
     QCOMPARE(m_dialogs.last().icon, Icon::Critical);
+}
+
+void TestResponseGeneration::failedCommitKeepsTheReplacedFile()
+{
+    if (m_db->engine() != Engine::Sqlite)
+        QSKIP("the refused commit is made with a deferred constraint of SQLite");
+    // A constraint checked at the commit refuses it after the file went into place.
+    for (const char* sql : {"PRAGMA foreign_keys=ON", "CREATE TABLE T_MANCA (ID INTEGER PRIMARY KEY)",
+                            "CREATE TABLE T_GUARDIA (ID INTEGER REFERENCES T_MANCA(ID) DEFERRABLE INITIALLY "
+                            "DEFERRED)",
+                            "CREATE TRIGGER T_FALLISCE AFTER UPDATE ON A_DATIGENERALI BEGIN INSERT INTO "
+                            "T_GUARDIA VALUES (1); END"})
+        QVERIFY(!m_db->exec(QString::fromLatin1(sql)));
+    QVERIFY(r::addPositive(*m_db));
+    const QStringList before = requestRow(r::positiveCode);
+    const QString path = target(QStringLiteral("esistente.xml"));
+    m_home->writeFile(QStringLiteral("out/esistente.xml"), "vecchio");
+    m_dialogs.answerFile(path);
+    m_dialogs.answer(Answer::Yes); // replace it
+    ResponseGenerator generator(*m_db, m_dialogs, m_settings);
+    const auto result = generator.run(r::positiveCode, ResponseGenerator::Mode::Positive, {});
+    QCOMPARE(result.outcome, ResponseGenerator::Outcome::Failed);
+    QCOMPARE(readFile(path), QByteArray("vecchio"));
+    QCOMPARE(requestRow(r::positiveCode), before);
+    QCOMPARE(QDir(m_home->file(QStringLiteral("out"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("esistente.xml")});
+    QVERIFY2(m_dialogs.last().text.contains(QStringLiteral("errore del database")),
+             qPrintable(m_dialogs.last().text));
 }
 
 void TestResponseGeneration::overwriteNoChangesNothing()
