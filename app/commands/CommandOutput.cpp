@@ -17,4 +17,13 @@ void CommandOutput::row(const QStringList& cells)
     m_out << clean.join(QLatin1Char('\t')) << '\n';
 }
 
+QString attachmentSuffix(bool attached, const QString& attachError)
+{
+    if (attached)
+        return QStringLiteral(", allegata");
+    if (!attachError.isEmpty())
+        return QStringLiteral(", allegato non riuscito: ") + attachError;
+    return QString();
+}
+
 } // namespace vespo

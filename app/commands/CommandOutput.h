@@ -31,4 +31,7 @@ class CommandOutput
     QTextStream& m_err;
 };
 
+// The end of a file's line about its attachment: ", allegata", the failure, or nothing.
+QString attachmentSuffix(bool attached, const QString& attachError);
+
 } // namespace vespo

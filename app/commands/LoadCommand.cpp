@@ -53,10 +53,7 @@ QString resultLine(const RequestLoader::FileResult& r)
         line += QStringLiteral("errore nel salvataggio: ") + r.detail;
         break;
     }
-    if (r.attached)
-        line += QStringLiteral(", allegata");
-    else if (!r.attachError.isEmpty())
-        line += QStringLiteral(", allegato non riuscito: ") + r.attachError;
+    line += attachmentSuffix(r.attached, r.attachError);
     for (const QString& warning : r.warnings)
         line += QStringLiteral("; ") + warning;
     return line;

@@ -39,10 +39,7 @@ QString resultLine(const ReceiptLoader::FileResult& r)
         line += QStringLiteral("errore nel salvataggio: ") + r.detail;
         break;
     }
-    if (r.attached)
-        line += QStringLiteral(", allegata");
-    else if (!r.attachError.isEmpty())
-        line += QStringLiteral(", allegato non riuscito: ") + r.attachError;
+    line += attachmentSuffix(r.attached, r.attachError);
     return line;
 }
 

@@ -36,6 +36,11 @@ void charWidth(QLineEdit* field, int characters, QChar sample)
     field->setFixedWidth(field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
 }
 
+void charsWidth(QLineEdit* field, int chars, QChar sample)
+{
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(chars, sample)) + 14);
+}
+
 void dateWidth(QLineEdit* field)
 {
     charWidth(field, 11);

@@ -23,6 +23,8 @@ namespace formparts {
 QLabel* caption(const QString& text, QWidget* parent);
 // A code box the user cannot type in: it looks locked and Tab skips it.
 void lock(QLineEdit* field);
+// That many characters like the sample and a fixed margin (the accounts and transactions tabs).
+void charsWidth(QLineEdit* field, int chars, QChar sample = QLatin1Char('0'));
 // Wide enough for "dd/mm/yyyy" and no wider.
 void dateWidth(QLineEdit* field);
 // Wide enough for n characters as wide as the sample ('M' for codes of capitals).

@@ -44,14 +44,9 @@ constexpr Bound boundFields[] = {{1, EntryField::RegistrationDate},
                                  {9, EntryField::ExecutorSurname}};
 
 using formparts::caption;
+using formparts::charsWidth;
 using formparts::dateWidth;
 using formparts::listHeight;
-
-// Wide enough for that many characters like the sample.
-void charsWidth(QLineEdit* field, int chars, QChar sample = QLatin1Char('0'))
-{
-    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(chars, sample)) + 14);
-}
 
 } // namespace
 

@@ -46,14 +46,9 @@ constexpr Bound boundFields[] = {{2, EntryField::AccountTypeCode},
                                  {19, EntryField::AccountDescription}};
 
 using formparts::caption;
+using formparts::charsWidth;
 using formparts::dateWidth;
 using formparts::listHeight;
-
-// Wide enough for that many characters like the sample.
-void charsWidth(QLineEdit* field, int chars, QChar sample = QLatin1Char('0'))
-{
-    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(chars, sample)) + 14);
-}
 
 } // namespace
 
