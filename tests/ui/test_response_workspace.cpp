@@ -649,6 +649,7 @@ void TestResponseWorkspace::screens()
                                                        {"NRIS3", "rapporti"},     {"NRIS4", "operazioni"},
                                                        {"NRIS5", "collegamenti"}, {"NRIS6", "extraconto"}};
     const int addButton[] = {0, 1, 5, 9, 13, 18};
+    const int cancelButton[] = {0, 4, 8, 12, 16, 20};
     for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
         m_frame->resize(size);
         for (int i = 0; i < nodes.size(); ++i) {
@@ -664,7 +665,8 @@ void TestResponseWorkspace::screens()
                 QTest::mouseClick(child<QPushButton>(QStringLiteral("cmd(%1)").arg(addButton[i])),
                                   Qt::LeftButton);
                 QVERIFY(grab().save(name + QStringLiteral("_aggiungi.png")));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::mouseClick(child<QPushButton>(QStringLiteral("cmd(%1)").arg(cancelButton[i])),
+                                  Qt::LeftButton); // Annulla
             }
         }
     }
