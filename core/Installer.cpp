@@ -151,7 +151,9 @@ bool Installer::writeProgramFiles(bool keepExisting)
     return writeFile(QStringLiteral("NEW_DIV.CSV"), DataFiles::read(QStringLiteral("NEW_DIV.CSV")),
                      keepExisting) &&
            writeFile(QStringLiteral("configurazione_base.ini"),
-                     DataFiles::read(QStringLiteral("configurazione_base.ini")), keepExisting);
+                     DataFiles::read(QStringLiteral("configurazione_base.ini")), keepExisting) &&
+           writeFile(QStringLiteral("risposta_indagine.xsd"),
+                     DataFiles::read(QStringLiteral("risposta_indagine.xsd")), keepExisting);
 }
 
 bool Installer::fail(const QString& text)

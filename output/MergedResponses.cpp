@@ -13,6 +13,7 @@
 
 #include "NegativeAnswerRecording.h"
 #include "ResponseAttachmentChoice.h"
+#include "ResponseSchema.h"
 #include "ResponseWriter.h"
 #include "SettingsStore.h"
 #include "TableCursor.h"
@@ -133,6 +134,9 @@ std::optional<QString> MergedResponses::writeGroup(const Planned& group, const Q
         return QStringLiteral("errore di scrittura del file, disco pieno? (") + temp.errorString() +
                QLatin1Char(')');
     temp.close();
+    // A document the schema refuses is the program's fault: it is not delivered.
+    if (const QStringList problems = ResponseSchema::validateFile(temp.fileName()); !problems.isEmpty())
+        return ResponseSchema::faultText(problems);
     for (const auto& f : writer.failures())
         m_dialogs.message(QStringLiteral("Errore: Numero 1 carattere non ammesso in XML nell'elemento ") +
                               f.element + QStringLiteral(" Valore: ") + f.value,

@@ -12,6 +12,7 @@
 
 #include "Conversions.h"
 #include "ResponseAttachmentChoice.h"
+#include "ResponseSchema.h"
 #include "ResponseWriter.h"
 #include "SettingsStore.h"
 #include "TableCursor.h"
@@ -231,6 +232,9 @@ std::optional<QString> ResponseGenerator::produce(const StoredRow& row, const QS
         return QStringLiteral("errore di scrittura del file, disco pieno? (") + temp.errorString() +
                QLatin1Char(')');
     temp.close();
+    // A document the schema refuses is the program's fault: it is not delivered.
+    if (const QStringList problems = ResponseSchema::validateFile(temp.fileName()); !problems.isEmpty())
+        return ResponseSchema::faultText(problems);
     for (const auto& f : writer.failures())
         *failures << QStringLiteral("Errore: Numero 1 carattere non ammesso in XML nell'elemento ") +
                          f.element + QStringLiteral(" Valore: ") + f.value;
