@@ -5,6 +5,7 @@
 #include "ExecutorPrefill.h"
 #include "FiscalCodeCheck.h"
 #include "TypeAhead.h"
+#include "VatNumberCheck.h"
 
 using namespace vespo;
 
@@ -19,6 +20,8 @@ class FieldChecksTest : public QObject
     void dateCheck();
     void fiscalCode_data();
     void fiscalCode();
+    void vatNumber_data();
+    void vatNumber();
     void amount_data();
     void amount();
     void executorPrefill_data();
@@ -97,6 +100,34 @@ void FieldChecksTest::fiscalCode()
     QCOMPARE(FiscalCodeCheck::check(code), result);
     if (code.size() == 11)
         QVERIFY(FiscalCodeCheck::check(code) != 0);
+}
+
+void FieldChecksTest::vatNumber_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("digit");
+    const auto row = [](const char* name, const char* number, VatNumberCheck::Result result, const char* digit) {
+        QTest::newRow(name) << QString::fromLatin1(number) << int(result) << QString::fromLatin1(digit);
+    };
+    row("right", "00488410010", VatNumberCheck::Result::Valid, "0");
+    row("right, doubled digits above nine", "01234567897", VatNumberCheck::Result::Valid, "7");
+    row("eleven zeros", "00000000000", VatNumberCheck::Result::Valid, "0");
+    row("wrong check digit", "00488410011", VatNumberCheck::Result::WrongCheckDigit, "0");
+    row("two digits swapped", "04088410010", VatNumberCheck::Result::WrongCheckDigit, "6");
+    row("ten digits", "0048841001", VatNumberCheck::Result::NotElevenDigits, "0");
+    row("a letter", "0048841001A", VatNumberCheck::Result::NotElevenDigits, "0");
+    row("fiscal code of a person", "RSSMRA80A01H501U", VatNumberCheck::Result::NotElevenDigits, " ");
+    row("empty", "", VatNumberCheck::Result::NotElevenDigits, " ");
+}
+
+void FieldChecksTest::vatNumber()
+{
+    QFETCH(QString, number);
+    QFETCH(int, result);
+    QFETCH(QString, digit);
+    QCOMPARE(int(VatNumberCheck::check(number)), result);
+    QCOMPARE(QString(VatNumberCheck::checkDigit(number)), digit);
 }
 
 void FieldChecksTest::amount_data()
