@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,20 @@ class Dialogs
     virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
 
     virtual void beep() {}
+
+    // A list to look at before going on: rows of cells under headers, below a text.
+    // Yes goes on (the button goOn), No stops (the button stop, the default).
+    // Dialogs that cannot show a list ask the question with one line per row.
+    virtual Answer review(const QString& title, const QString& text, const QStringList& headers,
+                          const QList<QStringList>& rows, const QString& goOn, const QString& stop)
+    {
+        static_cast<void>(headers);
+        QString lines = text;
+        for (const QStringList& row : rows)
+            lines += QLatin1Char('\r') + row.join(QStringLiteral(" - "));
+        lines += QStringLiteral("\r\rSì: ") + goOn + QStringLiteral(" - No: ") + stop;
+        return ask(lines, title, Buttons::YesNo, Icon::Warning, Answer::No);
+    }
 };
 
 // The title of the program's own message boxes.

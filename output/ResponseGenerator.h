@@ -36,7 +36,8 @@ class ResponseGenerator
         KeptExisting,     // the user did not want the existing file replaced
         NotFound,         // no row for the code
         NotRegistered,    // positive, but no answer date recorded
-        Failed            // writing or recording failed; nothing was changed
+        Failed,           // writing or recording failed; nothing was changed
+        Held              // the check found problems and the user chose to fix them first
     };
 
     struct Result

@@ -23,6 +23,17 @@ Answer ScriptedDialogs::ask(const QString& text, const QString& title, Buttons b
     return answers.dequeue();
 }
 
+Answer ScriptedDialogs::review(const QString& title, const QString& text, const QStringList& headers,
+                               const QList<QStringList>& rows, const QString&, const QString&)
+{
+    reviews.append({title, text, headers, rows});
+    if (answers.isEmpty()) {
+        ++unscripted;
+        return Answer::No;
+    }
+    return answers.dequeue();
+}
+
 QString ScriptedDialogs::openFile(const QString& title, const QString&, const QString&)
 {
     fileDialogTitles << title;

@@ -32,6 +32,18 @@ class ScriptedDialogs : public Dialogs
     QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
     void beep() override { ++beeps; }
+    // Recorded apart from the messages; answered from the same script (unscripted: No).
+    Answer review(const QString& title, const QString& text, const QStringList& headers,
+                  const QList<QStringList>& rows, const QString& goOn, const QString& stop) override;
+
+    struct Review
+    {
+        QString title;
+        QString text;
+        QStringList headers;
+        QList<QStringList> rows;
+    };
+    QList<Review> reviews;
 
     void answer(Answer a) { answers.enqueue(a); }
     void answerFile(const QString& path) { files.enqueue({path}); }

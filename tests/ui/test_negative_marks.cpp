@@ -33,6 +33,7 @@ class TestNegativeMarks : public QObject
     void marksOffWithoutSelection();
     void nothingMarkedToMerge();
     void mergedScreen();
+    void checkBeforeBulkAndMergedRuns();
 
   private:
     QAction* action(const QString& name) { return m_frame->findChild<QAction*>(name); }
@@ -210,6 +211,39 @@ void TestNegativeMarks::mergedScreen()
     QCOMPARE(m_dialogs.last().title, QStringLiteral("Risposte create"));
     QCOMPARE(SettingsStore(db).read(QStringLiteral("RAC"), QStringLiteral("DIR")), folder + QLatin1Char('/'));
     QCOMPARE(toAnswer(), QStringList{m_codes[0]});
+}
+
+void TestNegativeMarks::checkBeforeBulkAndMergedRuns()
+{
+    Database& db = *m_startup->database();
+    QVERIFY(!db.exec(QStringLiteral("UPDATE A_SOGGETTI SET DATA_NASCITA=? WHERE CODICE_UNIVOCO=?"),
+                     {QStringLiteral("30022000"), m_codes[1]}));
+    // Single files of every marked request: one window for the whole run; fix first writes nothing.
+    m_dialogs.answer(Answer::Yes); // mark all
+    m_dialogs.answer(Answer::No);  // single files
+    m_dialogs.answer(Answer::No);  // the check: fix first
+    action(QStringLiteral("SELTUTTE"))->trigger();
+    QVERIFY(m_dialogs.answers.isEmpty());
+    QCOMPARE(m_dialogs.reviews.size(), 1);
+    QCOMPARE(m_dialogs.reviews.first().rows.size(), 1);
+    QCOMPARE(
+        m_dialogs.reviews.first().rows.first().mid(0, 3),
+        (QStringList{QStringLiteral("Avviso"), m_codes[1], QStringLiteral("soggetto RSSMRA80A01H501U")}));
+    QVERIFY(m_dialogs.fileDialogTitles.isEmpty());
+    QCOMPARE(toAnswer(), m_codes);
+
+    // Merged files: the same window before the folder is asked.
+    QList<MergePreparation::Request> marked;
+    for (const QString& code : std::as_const(m_codes))
+        marked.append(
+            {code, QStringLiteral("01234567890"), QStringLiteral("S01"), QStringLiteral("Direzione")});
+    QVERIFY(!MergePreparation(db).prepare(marked, test::TestHome::today()).error);
+    FRAcc screen(m_startup->settings(), db, m_dialogs, {});
+    m_dialogs.answer(Answer::No);
+    QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("Crea")), Qt::LeftButton);
+    QCOMPARE(m_dialogs.reviews.size(), 2);
+    QVERIFY(m_dialogs.fileDialogTitles.isEmpty());
+    QCOMPARE(toAnswer(), m_codes);
 }
 
 QTEST_MAIN(TestNegativeMarks)

@@ -2,10 +2,15 @@
 
 #include <QAction>
 
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "FControllo.h"
 #include "FMDI.h"
 #include "FMain.h"
 #include "ResponseFileCommands.h"
 #include "ResponseRequests.h"
+#include "ResponseReview.h"
 #include "ScriptedDialogs.h"
 #include "Startup.h"
 #include "TestHome.h"
@@ -40,6 +45,8 @@ class TestResponseFile : public QObject
     void positiveFromMenuToolbarAndPopup();
     void negativeAndDocumentsButtons();
     void cancelledDialogKeepsTheRecordedAnswer();
+    void checkBeforeThePositiveResponse();
+    void checkWindow();
 
   private:
     QAction* action(const QString& name) { return m_frame->findChild<QAction*>(name); }
@@ -91,7 +98,9 @@ void TestResponseFile::positiveFromMenuToolbarAndPopup()
         m_dialogs.fileDialogTitles.clear();
         const QString path = out(entry + QStringLiteral(".xml"));
         m_dialogs.answerFile(path);
+        m_dialogs.answer(Answer::Yes); // the check found problems: write anyway
         action(entry)->trigger();
+        QVERIFY(m_dialogs.answers.isEmpty());
         QCOMPARE(m_dialogs.fileDialogTitles,
                  QStringList{QStringLiteral("Crea XML di RISPOSTA Num. ") + r::positiveCode});
         QCOMPARE(m_dialogs.texts(),
@@ -158,6 +167,56 @@ void TestResponseFile::cancelledDialogKeepsTheRecordedAnswer()
                             "FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"),
                         {r::negativeCode}),
              QStringList{QStringLiteral("<null>|0|0|3")});
+}
+
+void TestResponseFile::checkBeforeThePositiveResponse()
+{
+    m_frame->workspace()->showList(RequestState::Closed);
+    QCOMPARE(m_frame->workspace()->currentRequest(), r::positiveCode);
+    const QStringList before =
+        test::rows(*m_startup->database(),
+                   QStringLiteral("SELECT * FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"), {r::positiveCode});
+    m_dialogs.answer(Answer::No); // fix first
+    action(QStringLiteral("MNU_Crea"))->trigger();
+    QCOMPARE(m_dialogs.reviews.size(), 1);
+    const auto& review = m_dialogs.reviews.first();
+    QCOMPARE(review.title, ResponseReview::title());
+    QCOMPARE(review.headers, ResponseReview::headers());
+    QVERIFY(review.rows.contains(QStringList{
+        QStringLiteral("Errore"), r::positiveCode, QStringLiteral("soggetto 09876543210"),
+        QStringLiteral("PIVA"), QStringLiteral("la partita IVA deve essere di 11 cifre: ") + r::companyVat}));
+    // Nothing asked, written or recorded.
+    QCOMPARE(m_dialogs.fileDialogTitles, QStringList());
+    QCOMPARE(m_dialogs.texts(), QStringList());
+    QCOMPARE(test::rows(*m_startup->database(),
+                        QStringLiteral("SELECT * FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"),
+                        {r::positiveCode}),
+             before);
+}
+
+void TestResponseFile::checkWindow()
+{
+    m_dialogs.answer(Answer::No);
+    QCOMPARE(m_frame->responseFiles()->positive(r::positiveCode).outcome, ResponseGenerator::Outcome::Held);
+    QCOMPARE(m_dialogs.reviews.size(), 1);
+    const auto& review = m_dialogs.reviews.first();
+    FControllo window(review.title, review.text, review.headers, review.rows, ResponseReview::goOnText(),
+                      ResponseReview::stopText(), m_frame.get());
+    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("LVcontrollo"));
+    auto* stop = window.findChild<QPushButton*>(QStringLiteral("Correggi"));
+    auto* goOn = window.findChild<QPushButton*>(QStringLiteral("ScriviComunque"));
+    QVERIFY(list && stop && goOn);
+    QCOMPARE(list->topLevelItemCount(), int(review.rows.size()));
+    QCOMPARE(stop->text(), QStringLiteral("Correggi prima"));
+    QCOMPARE(goOn->text(), QStringLiteral("Scrivi comunque"));
+    QVERIFY(stop->isDefault());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString folder = qEnvironmentVariable("VESPO_SCREENS");
+    if (!folder.isEmpty())
+        QVERIFY(window.grab().save(folder + QStringLiteral("/FControllo.png")));
+    QTest::mouseClick(goOn, Qt::LeftButton);
+    QCOMPARE(window.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestResponseFile)

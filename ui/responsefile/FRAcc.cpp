@@ -11,6 +11,7 @@
 
 #include "FWait.h"
 #include "GridView.h"
+#include "ResponseReview.h"
 #include "SettingsStore.h"
 
 namespace vespo {
@@ -138,6 +139,8 @@ bool FRAcc::browse()
 
 void FRAcc::create()
 {
+    if (!ResponseReview(m_db, m_dialogs, m_settings).approveMerged())
+        return;
     // Until the field names an existing folder; a cancelled dialog ends the command.
     while (!QFileInfo(QDir::fromNativeSeparators(m_folder->text().trimmed())).isDir())
         if (!browse())

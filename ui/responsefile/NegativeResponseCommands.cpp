@@ -3,6 +3,7 @@
 #include "FRAcc.h"
 #include "FWait.h"
 #include "NegativeBulkRun.h"
+#include "ResponseReview.h"
 #include "RequestFolder.h"
 
 namespace vespo {
@@ -47,6 +48,8 @@ void NegativeResponseCommands::mergeOrSingle()
 void NegativeResponseCommands::singleFiles()
 {
     const QStringList codes = m_list.runRequests();
+    if (!ResponseReview(m_db, m_dialogs, m_settings).approve(codes, ResponseWriter::Form::Short))
+        return;
     FWait wait(m_parent);
     const auto progress = [&wait](int done, int total) {
         if (total < 2)

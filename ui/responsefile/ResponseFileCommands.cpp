@@ -2,6 +2,7 @@
 
 #include "NegativeAnswerRecording.h"
 #include "RequestFolder.h"
+#include "ResponseReview.h"
 
 namespace vespo {
 
@@ -27,7 +28,17 @@ ResponseGenerator::Result ResponseFileCommands::positive(const QString& code)
 {
     ResponseGenerator::Options options;
     options.positiveOnly = true;
+    if (!code.isEmpty() &&
+        !ResponseReview(m_db, m_dialogs, m_settings).approve({code}, ResponseWriter::Form::Positive))
+        return held();
     return generator().run(code, ResponseGenerator::Mode::Positive, options);
+}
+
+ResponseGenerator::Result ResponseFileCommands::held()
+{
+    ResponseGenerator::Result result;
+    result.outcome = ResponseGenerator::Outcome::Held;
+    return result;
 }
 
 ResponseGenerator::Result ResponseFileCommands::negative(const QString& code, const QString& responseDate,
@@ -49,6 +60,8 @@ ResponseGenerator::Result ResponseFileCommands::recordAndWrite(const QString& co
     ResponseGenerator::Result result;
     if (code.isEmpty())
         return generator().run(code, ResponseGenerator::Mode::NegativeOrDocuments, {});
+    if (!ResponseReview(m_db, m_dialogs, m_settings).approve({code}, ResponseWriter::Form::Short))
+        return held();
     // The answer is recorded first and stays recorded when the file is not written
     // (the dialog cancelled): the file can be produced again later.
     const auto recorded = NegativeAnswerRecording(m_db).record(

@@ -36,6 +36,8 @@ class ResponseFileCommands
     ResponseGenerator::Result recordAndWrite(const QString& code, bool negative, const QString& responseDate,
                                              const QString& number);
     ResponseGenerator generator();
+    // The user chose to fix the problems the check found before writing.
+    static ResponseGenerator::Result held();
 
     const RunSettings& m_settings;
     Database& m_db;

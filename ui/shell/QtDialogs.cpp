@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "FControllo.h"
 #include "QtTranslations.h"
 
 namespace vespo {
@@ -117,6 +118,13 @@ QString QtDialogs::chooseFolder(const QString& title, const QString& folder)
 void QtDialogs::beep()
 {
     QApplication::beep();
+}
+
+Answer QtDialogs::review(const QString& title, const QString& text, const QStringList& headers,
+                         const QList<QStringList>& rows, const QString& goOn, const QString& stop)
+{
+    FControllo window(title, text, headers, rows, goOn, stop, m_parent);
+    return window.exec() == QDialog::Accepted ? Answer::Yes : Answer::No;
 }
 
 } // namespace vespo

@@ -24,6 +24,9 @@ class QtDialogs : public Dialogs
     QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
     void beep() override;
+    // The check window FControllo.
+    Answer review(const QString& title, const QString& text, const QStringList& headers,
+                  const QList<QStringList>& rows, const QString& goOn, const QString& stop) override;
 
   private:
     QPointer<QWidget> m_parent;
