@@ -8,6 +8,7 @@
 #include "FileCommands.h"
 #include "NegativeAnswerRecording.h"
 #include "RequestFolder.h"
+#include "ResponseCheck.h"
 #include "ResponseGenerator.h"
 #include "Startup.h"
 
@@ -18,15 +19,17 @@ namespace {
 // "respond": writes the response of one request to the file given. Without an
 // option it is the positive response; --negativa and --documenti first record the
 // answer as the buttons of the response workspace do, with --data as its response
-// date. The file given is replaced. A refusal or a failure changes nothing.
+// date. The file given is replaced. A refusal or a failure changes nothing. The
+// content is checked first and every problem told on standard error; with
+// --rigoroso a response with any problem (error or warning) is not written.
 class RespondCommand : public Command
 {
   public:
     QString name() const override { return QStringLiteral("respond"); }
     QString synopsis() const override
     {
-        return QStringLiteral(
-            "[--negativa|--documenti] [--data GG/MM/AAAA] [--allega|--non-allegare] CODICE FILE");
+        return QStringLiteral("[--negativa|--documenti] [--data GG/MM/AAAA] [--allega|--non-allegare] "
+                              "[--rigoroso] CODICE FILE");
     }
     QStringList description() const override
     {
@@ -43,7 +46,10 @@ class RespondCommand : public Command
                  QStringLiteral("Data della risposta registrata (senza: nessuna data)."),
                  QStringLiteral("GG/MM/AAAA")},
                 {QStringLiteral("allega"), QStringLiteral("Allega la risposta all'indagine."), {}},
-                {QStringLiteral("non-allegare"), QStringLiteral("Non allega la risposta all'indagine."), {}}};
+                {QStringLiteral("non-allegare"), QStringLiteral("Non allega la risposta all'indagine."), {}},
+                {QStringLiteral("rigoroso"),
+                 QStringLiteral("Non scrive la risposta se il controllo trova errori o avvisi."),
+                 {}}};
     }
 
     int run(CommandContext& c) const override
@@ -82,6 +88,26 @@ class RespondCommand : public Command
         QString number = row.text(QStringLiteral("NUMERO_PROGRESSIVO")).trimmed();
         if (number.isEmpty() || number == QLatin1String("0"))
             number = QStringLiteral("1");
+
+        // The content is checked before anything is recorded or written.
+        const auto checked =
+            ResponseCheck(db, QDate::fromString(settings.startDate, QStringLiteral("dd/MM/yyyy")),
+                          settings.correctedDates)
+                .check(code,
+                       negative || documents ? ResponseWriter::Form::Short : ResponseWriter::Form::Positive);
+        for (const ResponseProblem& problem : checked.problems)
+            c.output.message(ResponseCheck::line(problem));
+        if (checked.error)
+            c.output.message(QStringLiteral("Controllo incompleto, errore del database: ") +
+                             checked.error->describe());
+        if (c.options.isSet(QStringLiteral("rigoroso")) && !checked.clean()) {
+            c.output.message(
+                QStringLiteral("Risposta non scritta: il controllo ha trovato %1 errori e %2 avvisi "
+                               "(--rigoroso).")
+                    .arg(checked.errors())
+                    .arg(checked.warnings()));
+            return Cli::Failed;
+        }
 
         const FileCommands commands;
         ResponseGenerator::Hooks hooks;

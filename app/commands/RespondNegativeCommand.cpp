@@ -10,6 +10,7 @@
 #include "MergedResponses.h"
 #include "NegativeBulkRun.h"
 #include "RequestFolder.h"
+#include "ResponseCheck.h"
 #include "Startup.h"
 
 namespace vespo {
@@ -20,14 +21,16 @@ namespace {
 // for those of type 4) into FOLDER, one file each or, with --accorpa, merged by
 // operator, authority and requesting structure. Existing files are replaced. One
 // line per file written with the requests it holds; the requests that could not be
-// answered are told on standard error and make the exit code 1.
+// answered are told on standard error and make the exit code 1. Every request is
+// checked first and its problems told on standard error; with --rigoroso the
+// requests with any problem (error or warning) are left out (exit code 1).
 class RespondNegativeCommand : public Command
 {
   public:
     QString name() const override { return QStringLiteral("respond-negative"); }
     QString synopsis() const override
     {
-        return QStringLiteral("[--accorpa] [--allega|--non-allegare] CARTELLA CODICE...");
+        return QStringLiteral("[--accorpa] [--allega|--non-allegare] [--rigoroso] CARTELLA CODICE...");
     }
     QStringList description() const override
     {
@@ -36,12 +39,14 @@ class RespondNegativeCommand : public Command
     }
     QList<OptionParser::Option> options() const override
     {
-        return {
-            {QStringLiteral("accorpa"),
-             QStringLiteral("Accorpa le risposte per operatore, organo e struttura richiedente."),
-             {}},
-            {QStringLiteral("allega"), QStringLiteral("Allega le risposte alle indagini."), {}},
-            {QStringLiteral("non-allegare"), QStringLiteral("Non allega le risposte alle indagini."), {}}};
+        return {{QStringLiteral("accorpa"),
+                 QStringLiteral("Accorpa le risposte per operatore, organo e struttura richiedente."),
+                 {}},
+                {QStringLiteral("allega"), QStringLiteral("Allega le risposte alle indagini."), {}},
+                {QStringLiteral("non-allegare"), QStringLiteral("Non allega le risposte alle indagini."), {}},
+                {QStringLiteral("rigoroso"),
+                 QStringLiteral("Tralascia le indagini per cui il controllo trova errori o avvisi."),
+                 {}}};
     }
 
     int run(CommandContext& c) const override
@@ -53,13 +58,35 @@ class RespondNegativeCommand : public Command
             return Cli::Usage;
         }
         const QString folder = QFileInfo(c.arguments.at(0)).absoluteFilePath();
-        const QStringList codes = c.arguments.mid(1);
+        QStringList codes = c.arguments.mid(1);
         Database& db = *c.startup->database();
         const RunSettings& settings = c.startup->settings();
         if (!QFileInfo(folder).isDir()) {
             c.output.message(QStringLiteral("Cartella non trovata: ") + QDir::toNativeSeparators(folder));
             return Cli::Failed;
         }
+
+        // Each request checked before anything is recorded or written.
+        const ResponseCheck check(db, QDate::fromString(settings.startDate, QStringLiteral("dd/MM/yyyy")),
+                                  settings.correctedDates);
+        QStringList left;
+        for (const QString& code : std::as_const(codes)) {
+            const auto checked = check.check(code, ResponseWriter::Form::Short);
+            for (const ResponseProblem& problem : checked.problems)
+                c.output.message(ResponseCheck::line(problem));
+            if (checked.error)
+                c.output.message(code + QStringLiteral(" - controllo incompleto, errore del database: ") +
+                                 checked.error->describe());
+            if (c.options.isSet(QStringLiteral("rigoroso")) && !checked.clean()) {
+                c.output.message(QStringLiteral("Risposta non creata per ") + code +
+                                 QStringLiteral(": il controllo ha trovato problemi (--rigoroso)"));
+                left << code;
+            }
+        }
+        for (const QString& code : std::as_const(left))
+            codes.removeAll(code);
+        if (codes.isEmpty())
+            return Cli::Failed;
 
         const FileCommands commands;
         const auto attach = [&](const QString& request, const QString& file) {
@@ -87,7 +114,7 @@ class RespondNegativeCommand : public Command
                                      QStringLiteral(": ") + item.result.reason);
             }
             c.output.flush();
-            return result.allWritten() ? Cli::Ok : Cli::Failed;
+            return result.allWritten() && left.isEmpty() ? Cli::Ok : Cli::Failed;
         }
 
         MergePreparation preparation(db);
@@ -117,7 +144,7 @@ class RespondNegativeCommand : public Command
             c.output.message(
                 MergedResponses::partialText(result).replace(QLatin1Char('\r'), QLatin1Char(' ')));
         c.output.flush();
-        return result.complete() && missing.isEmpty() ? Cli::Ok : Cli::Failed;
+        return result.complete() && missing.isEmpty() && left.isEmpty() ? Cli::Ok : Cli::Failed;
     }
 };
 

@@ -18,6 +18,7 @@ class TestRespondCommand : public QObject
     void negativeAndDocuments();
     void refusals_data();
     void refusals();
+    void checkedBeforeWriting();
 
   private:
     test::CliOutput respond(const QStringList& args)
@@ -132,6 +133,9 @@ void TestRespondCommand::refusals_data()
         << QStringList{QStringLiteral("--data"), QStringLiteral("05/03/2026"), r::positiveCode, file}
         << int(Cli::Usage) << "Uso:";
     QTest::newRow("no file") << QStringList{r::positiveCode} << int(Cli::Usage) << "Uso:";
+    QTest::newRow("strict check with problems")
+        << QStringList{QStringLiteral("--rigoroso"), r::positiveCode, file} << int(Cli::Failed)
+        << "(--rigoroso)";
 }
 
 void TestRespondCommand::refusals()
@@ -149,6 +153,23 @@ void TestRespondCommand::refusals()
     QVERIFY2(o.err.contains(message), qPrintable(o.err));
     QCOMPARE(row(r::negativeCode) + row(r::positiveCode), before);
     QCOMPARE(QDir(m_home->path()).entryList({QStringLiteral("*.xml")}), QStringList());
+}
+
+void TestRespondCommand::checkedBeforeWriting()
+{
+    // The positive answer has a VAT number that is none: told, and written anyway.
+    auto o = respond({r::positiveCode, m_home->file(QStringLiteral("positiva.xml"))});
+    QCOMPARE(o.code, int(Cli::Ok));
+    QVERIFY2(o.err.contains(r::positiveCode +
+                            QStringLiteral(" - Errore - soggetto 09876543210: la partita IVA "
+                                           "deve essere di 11 cifre: ") +
+                            r::companyVat),
+             qPrintable(o.err));
+    // A negative answer without problems passes the strict check.
+    o = respond({QStringLiteral("--rigoroso"), QStringLiteral("--negativa"), r::negativeCode,
+                 m_home->file(QStringLiteral("negativa.xml"))});
+    QCOMPARE(o.code, int(Cli::Ok));
+    QCOMPARE(o.err, QString());
 }
 
 QTEST_GUILESS_MAIN(TestRespondCommand)

@@ -17,6 +17,7 @@ class TestRespondNegativeCommand : public QObject
     void singleFiles();
     void mergedFiles();
     void usage();
+    void strictLeavesOutRequestsWithProblems();
 
   private:
     test::CliOutput run(const QStringList& args)
@@ -97,6 +98,27 @@ void TestRespondNegativeCommand::usage()
     QCOMPARE(o.code, int(Cli::Failed));
     QVERIFY(o.err.contains(QStringLiteral("Cartella non trovata")));
     QCOMPARE(answers().filter(QStringLiteral("<null>")).size(), 3);
+}
+
+void TestRespondNegativeCommand::strictLeavesOutRequestsWithProblems()
+{
+    {
+        auto db = m_home->open();
+        QVERIFY(!db->exec(QStringLiteral("UPDATE A_SOGGETTI SET DATA_NASCITA=? WHERE CODICE_UNIVOCO=?"),
+                          {QStringLiteral("30022000"), r::negativeCode}));
+    }
+    const auto o = run({QStringLiteral("--rigoroso"), m_folder, r::negativeCode, r::documentsCode});
+    QCOMPARE(o.code, int(Cli::Failed));
+    const QString documents =
+        m_folder + QLatin1Char('/') + r::documentsCode + QStringLiteral("_RISPOSTA.xml");
+    QCOMPARE(o.out, documents + QLatin1Char('\t') + r::documentsCode + QLatin1Char('\n'));
+    QVERIFY2(o.err.contains(r::negativeCode + QStringLiteral(" - Avviso - soggetto RSSMRA80A01H501U: ")),
+             qPrintable(o.err));
+    QVERIFY2(o.err.contains(QStringLiteral("Risposta non creata per ") + r::negativeCode), qPrintable(o.err));
+    QCOMPARE(answers(),
+             (QStringList{r::documentsCode + QLatin1Char('|') + today() + QStringLiteral(" (Documenti)"),
+                          r::negativeCode + QStringLiteral("|<null>"),
+                          QStringLiteral("01234567890-NEG-0004|<null>")}));
 }
 
 QTEST_GUILESS_MAIN(TestRespondNegativeCommand)
