@@ -11,6 +11,7 @@ packages=(
   python3 # scripts/check-layers.sh
   libsqlite3-dev # the benchmarks' bare baselines
   libfreexl-dev libquazip1-qt6-dev # transaction import: .xls, and the zip of .xlsx/.ods
+  libxml2-dev # schema validation of the written responses
   # scripts/start.sh without a display: a virtual one, and fonts to draw the text with
   xvfb xauth fonts-dejavu-core
 )
