@@ -78,9 +78,17 @@ FControllo::FControllo(const QString& title, const QString& text, const QStringL
         items << item;
     }
     m_list->addTopLevelItems(items);
-    for (int column = 0; column + 1 < headers.size(); ++column)
+    // The problem, last, takes the room the other columns leave; each of them at most a quarter of it.
+    for (int column = 0; column + 1 < headers.size(); ++column) {
         m_list->resizeColumnToContents(column);
+        m_list->setColumnWidth(column, qMin(m_list->columnWidth(column), 320));
+    }
     m_list->header()->setStretchLastSection(true);
+    // The request's column says nothing when every row is of the same request.
+    bool oneRequest = true;
+    for (const QStringList& row : rows)
+        oneRequest = oneRequest && row.value(1) == rows.first().value(1);
+    m_list->setColumnHidden(1, oneRequest && !rows.isEmpty());
     layout->addWidget(m_list, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -95,7 +103,7 @@ FControllo::FControllo(const QString& title, const QString& text, const QStringL
     buttons->addWidget(stopButton);
     buttons->addWidget(goOnButton);
     layout->addLayout(buttons);
-    resize(900, 420);
+    resize(1100, 440);
 }
 
 } // namespace vespo

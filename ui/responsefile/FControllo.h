@@ -12,7 +12,8 @@ namespace vespo {
 
 // The check window shown before responses are written: the summary `Lcontrollo`,
 // the problems in `LVcontrollo` (one row each: type, request, where, element,
-// problem; errors in red and marked "Errore", warnings marked "Avviso"), and the
+// problem; errors in red and marked "Errore", warnings marked "Avviso"; the request's
+// column hidden when all rows are of one request), and the
 // buttons `Correggi` (fix first, the default: the window is rejected) and
 // `ScriviComunque` (write anyway: accepted).
 class FControllo : public QDialog
