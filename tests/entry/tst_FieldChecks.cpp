@@ -107,7 +107,8 @@ void FieldChecksTest::vatNumber_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("digit");
-    const auto row = [](const char* name, const char* number, VatNumberCheck::Result result, const char* digit) {
+    const auto row = [](const char* name, const char* number, VatNumberCheck::Result result,
+                        const char* digit) {
         QTest::newRow(name) << QString::fromLatin1(number) << int(result) << QString::fromLatin1(digit);
     };
     row("right", "00488410010", VatNumberCheck::Result::Valid, "0");

@@ -3,8 +3,8 @@
 #include "FRAcc.h"
 #include "FWait.h"
 #include "NegativeBulkRun.h"
-#include "ResponseReview.h"
 #include "RequestFolder.h"
+#include "ResponseReview.h"
 
 namespace vespo {
 
