@@ -11,6 +11,8 @@ packages=(
   python3 # scripts/check-layers.sh
   libsqlite3-dev # the benchmarks' bare baselines
   libfreexl-dev libquazip1-qt6-dev # transaction import: .xls, and the zip of .xlsx/.ods
+  libssl-dev libgmime-3.0-dev libcurl4-openssl-dev # signed files, mail messages, the certified mailbox
+  dovecot-imapd openssl # the mailbox test's private IMAP server, and its throw-away certificates
   # scripts/start.sh without a display: a virtual one, and fonts to draw the text with
   xvfb xauth fonts-dejavu-core
 )
