@@ -27,6 +27,10 @@ struct Configuration
     QString shareRoot; // where the servers' shares are mounted (Linux)
     QString pc;
     QString pcOdbc, pcUser, pcPassword, pcAna, pcCf, pcPiva;
+    QString trustedCertificates; // folder of the certificates that signed files must chain to
+    // The certified mailbox; the password is never logged or shown.
+    QString pecServer, pecPort, pecUser, pecPassword, pecFolder;
+    QString pecCertificates; // the authorities the mail server's certificate is checked against (file)
 };
 
 // The settings fixed at start-up and read by the rest of the program; one

@@ -79,6 +79,13 @@ Configuration Startup::readConfiguration(const IniFile& ini)
     if (c.rfq7 == QLatin1String("0") && c.rfq12 == QLatin1String("X"))
         c.serverConnection = ini.value(section, QStringLiteral("Server_Conn"), 300, true);
     c.shareRoot = ini.value(section, QStringLiteral("Server_Radice_Condivisioni")).trimmed();
+    c.trustedCertificates = ini.value(section, QStringLiteral("Certificati_Fidati")).trimmed();
+    c.pecServer = ini.value(section, QStringLiteral("PEC_Server")).trimmed();
+    c.pecPort = ini.value(section, QStringLiteral("PEC_Porta")).trimmed();
+    c.pecUser = ini.value(section, QStringLiteral("PEC_Utente")).trimmed();
+    c.pecPassword = ini.value(section, QStringLiteral("PEC_Password"));
+    c.pecFolder = ini.value(section, QStringLiteral("PEC_Cartella")).trimmed();
+    c.pecCertificates = ini.value(section, QStringLiteral("PEC_Certificati")).trimmed();
     return c;
 }
 

@@ -9,6 +9,7 @@
 #include "RequestDocument.h"
 #include "RequestFolder.h"
 #include "Schema.h"
+#include "SignedFile.h"
 
 namespace vespo {
 
@@ -108,7 +109,7 @@ ReceiptLoader::FileResult ReceiptLoader::loadOne(const QString& path, const QStr
     result.path = path;
 
     QString reason;
-    const auto bytes = readHead(path, &reason);
+    auto bytes = readHead(path, &reason);
     if (!bytes) {
         m_dialogs.message(QStringLiteral("Il file : ") + shown + QStringLiteral(" non può essere letto: ") +
                               reason,
@@ -116,6 +117,27 @@ ReceiptLoader::FileResult ReceiptLoader::loadOne(const QString& path, const QStr
         result.outcome = Outcome::Unreadable;
         result.detail = reason;
         return result;
+    }
+    // A signed receipt: the signature is checked and its content is the receipt.
+    if (SignedFile::looksSigned(path, *bytes)) {
+        SignedFile::Result opened;
+        if (bytes->size() > RequestDocument::maxBytes)
+            opened.error = QStringLiteral("il file supera la dimensione massima");
+        else
+            opened = SignedFile::open(*bytes, SignedFile::trustedFolder(m_settings));
+        if (!opened.intact) {
+            m_log.write(QStringLiteral("File firmato rifiutato: ") + path + QStringLiteral(" - ") +
+                        opened.error);
+            m_dialogs.message(QStringLiteral("Il file firmato : ") + shown +
+                                  QStringLiteral(" non è stato caricato: ") + opened.error,
+                              receiptTitle, Icon::Critical);
+            result.outcome = Outcome::Unreadable;
+            result.detail = opened.error;
+            return result;
+        }
+        result.signature = opened.describe();
+        m_log.write(QStringLiteral("File firmato: ") + path + QStringLiteral(" - ") + result.signature);
+        bytes = opened.content;
     }
     if (!ReceiptDocument::looksLikeReceipt(*bytes)) {
         m_dialogs.message(QStringLiteral("Il file : ") + shown +

@@ -49,6 +49,7 @@ class ReceiptLoader
         QString attachError;
         int positive = 0;  // updated requests whose outcome, trimmed, is "OK"
         int firstTime = 0; // updated requests that had no receipt before
+        QString signature; // a signed file: its signers and what was verified
 
         bool failed() const;
     };
@@ -82,7 +83,10 @@ class ReceiptLoader
     {
         return QStringLiteral("Scelta Ricevute XML da caricare (selezione multipla attiva)");
     }
-    static QString dialogFilter() { return QStringLiteral("XML files (ricevuta_*.xml) (*.xml *.XML)"); }
+    static QString dialogFilter()
+    {
+        return QStringLiteral("XML files (ricevuta_*.xml) (*.xml *.XML);;File firmati (*.p7m *.P7M)");
+    }
     static QString noMatchMessage()
     {
         return QStringLiteral("NESSUNA indagine corrisponde ai diagnostici selezionati.");

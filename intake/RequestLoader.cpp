@@ -10,6 +10,7 @@
 #include "RequestFolder.h"
 #include "RequestStorage.h"
 #include "RequestWalk.h"
+#include "SignedFile.h"
 
 namespace vespo {
 
@@ -130,6 +131,11 @@ RequestLoader::Recognition RequestLoader::recognise(const QString& path, int* nu
     return Recognition::NotRequest;
 }
 
+RequestLoader::Recognition RequestLoader::recognise(const QByteArray& bytes)
+{
+    return recogniseBytes(bytes);
+}
+
 void RequestLoader::notARequest(const QString& path)
 {
     const QStringList lines{
@@ -164,8 +170,10 @@ QList<RequestLoader::FileResult> RequestLoader::load(const QStringList& paths, c
         const FileResult& result = results.last();
         const bool loaded = result.outcome == Outcome::Stored || result.outcome == Outcome::Replaced;
         if (loaded && total == 1) {
-            m_dialogs.message(QStringLiteral("Indagine Numero ") + result.key + QStringLiteral(" creata"),
-                              loadedTitle, Icon::Information);
+            QString text = QStringLiteral("Indagine Numero ") + result.key + QStringLiteral(" creata");
+            if (!result.signature.isEmpty())
+                text += QStringLiteral("\rFile ") + result.signature;
+            m_dialogs.message(text, loadedTitle, Icon::Information);
             if (options.rebuildList)
                 options.rebuildList();
         }
@@ -188,11 +196,17 @@ QList<RequestLoader::FileResult> RequestLoader::load(const QStringList& paths, c
         return r.outcome != Outcome::NotRequest && r.outcome != Outcome::Kept;
     });
     if (total > 1 && anyLoaded) {
+        QString signatures;
+        for (const FileResult& r : std::as_const(results))
+            if (!r.signature.isEmpty())
+                signatures +=
+                    QLatin1Char('\r') + QFileInfo(r.path).fileName() + QStringLiteral(": ") + r.signature;
         if (loadedCount == expected)
-            m_dialogs.message(QStringLiteral("Le indagini selezionate sono state create. "), loadedTitle,
-                              Icon::Information);
+            m_dialogs.message(QStringLiteral("Le indagini selezionate sono state create. ") + signatures,
+                              loadedTitle, Icon::Information);
         else
-            m_dialogs.message(QStringLiteral("%1 di %2 indagini caricate").arg(loadedCount).arg(expected),
+            m_dialogs.message(QStringLiteral("%1 di %2 indagini caricate").arg(loadedCount).arg(expected) +
+                                  signatures,
                               loadedTitle, Icon::Warning);
         if (options.rebuildList)
             options.rebuildList();
@@ -289,9 +303,38 @@ RequestLoader::FileResult RequestLoader::loadOne(const QString& path, int index,
                 number = errorNumber(file);
             else
                 recognition = recogniseBytes(bytes);
+        } else if (SignedFile::looksSigned(path, file.isOpen() ? file.peek(64) : QByteArray()) &&
+                   file.size() > RequestDocument::maxBytes) {
+            m_dialogs.message(
+                QStringLiteral("Il file firmato : ") + shown +
+                    QStringLiteral(" supera la dimensione massima di %1 MB e non è stato caricato.")
+                        .arg(RequestDocument::maxBytes / (1024 * 1024)),
+                QStringLiteral("Errore caricamento indagine"), Icon::Critical);
+            result.outcome = Outcome::Refused;
+            result.detail = QStringLiteral("file firmato troppo grande");
+            return result;
         } else {
             recognition = recognise(path, &number);
         }
+    }
+    // A signed file: its signature is checked and its content is what gets loaded;
+    // the signed file itself is what gets attached.
+    if (whole && SignedFile::looksSigned(path, bytes)) {
+        const SignedFile::Result opened = SignedFile::open(bytes, SignedFile::trustedFolder(m_settings));
+        if (!opened.intact) {
+            m_log.write(QStringLiteral("File firmato rifiutato: ") + path + QStringLiteral(" - ") +
+                        opened.error);
+            m_dialogs.message(QStringLiteral("Il file firmato : ") + shown +
+                                  QStringLiteral(" non è stato caricato: ") + opened.error,
+                              QStringLiteral("Errore caricamento indagine"), Icon::Critical);
+            result.outcome = Outcome::Refused;
+            result.detail = opened.error;
+            return result;
+        }
+        result.signature = opened.describe();
+        m_log.write(QStringLiteral("File firmato: ") + path + QStringLiteral(" - ") + result.signature);
+        bytes = opened.content;
+        recognition = recogniseBytes(bytes);
     }
     switch (recognition) {
     case Recognition::Unreadable:

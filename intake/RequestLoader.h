@@ -45,6 +45,7 @@ class RequestLoader
         bool attached = false;
         QString attachError;
         QStringList warnings; // what of a stored request was not stored as received
+        QString signature;    // a signed file: its signers and what was verified
 
         bool failed() const;
     };
@@ -78,6 +79,8 @@ class RequestLoader
         Unreadable
     };
     static Recognition recognise(const QString& path, int* errorNumber = nullptr);
+    // The same rule on bytes already read.
+    static Recognition recognise(const QByteArray& bytes);
 
     QList<FileResult> load(const QStringList& paths, const Options& options);
 
@@ -86,7 +89,11 @@ class RequestLoader
     {
         return QStringLiteral("Scelta File XML da caricare (selezione multipla attiva)");
     }
-    static QString dialogFilter() { return QStringLiteral("XML files (*.xml *.XML)"); }
+    static QString dialogFilter()
+    {
+        return QStringLiteral("Indagini (*.xml *.XML *.p7m *.P7M *.eml *.EML);;XML files (*.xml *.XML);;"
+                              "File firmati (*.p7m *.P7M);;Messaggi PEC (*.eml *.EML)");
+    }
 
   private:
     FileResult loadOne(const QString& path, int index, bool attach);

@@ -12,6 +12,8 @@ packages=(
   libsqlite3-dev # the benchmarks' bare baselines
   libfreexl-dev libquazip1-qt6-dev # transaction import: .xls, and the zip of .xlsx/.ods
   libxml2-dev # schema validation of the written responses
+  libssl-dev libgmime-3.0-dev libcurl4-openssl-dev # signed files, mail messages, the certified mailbox
+  dovecot-imapd openssl # the mailbox test's private IMAP server, and its throw-away certificates
   # scripts/start.sh without a display: a virtual one, and fonts to draw the text with
   xvfb xauth fonts-dejavu-core
 )

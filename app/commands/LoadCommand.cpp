@@ -6,7 +6,9 @@
 #include "Command.h"
 #include "ConsoleDialogs.h"
 #include "FileCommands.h"
+#include "MailLoader.h"
 #include "RequestLoader.h"
+#include "ResultLines.h"
 #include "Startup.h"
 
 namespace vespo {
@@ -22,7 +24,9 @@ bool attachOnLoad(bool attachYes, bool attachNo, const RunSettings& settings)
                                           AttachmentPolicy::Mode::Always);
 }
 
-QString resultLine(const RequestLoader::FileResult& r)
+} // namespace
+
+QString requestResultLine(const RequestLoader::FileResult& r)
 {
     using O = RequestLoader::Outcome;
     QString line = QDir::toNativeSeparators(r.path) + QStringLiteral(": ");
@@ -53,11 +57,15 @@ QString resultLine(const RequestLoader::FileResult& r)
         line += QStringLiteral("errore nel salvataggio: ") + r.detail;
         break;
     }
+    if (!r.signature.isEmpty())
+        line += QStringLiteral("; ") + r.signature;
     line += attachmentSuffix(r.attached, r.attachError);
     for (const QString& warning : r.warnings)
         line += QStringLiteral("; ") + warning;
     return line;
 }
+
+namespace {
 
 // The paths of a list, one per line (blank lines skipped); false when it cannot be read.
 bool readPathList(QFile& list, QStringList* paths)
@@ -89,7 +97,8 @@ class LoadCommand : public Command
     {
         return {QStringLiteral("carica i file di indagine (una riga per file); senza"),
                 QStringLiteral("--sostituisci un'indagine già registrata resta com'è;"),
-                QStringLiteral("con - i percorsi si leggono dallo standard input, uno per riga")};
+                QStringLiteral("con - i percorsi si leggono dallo standard input, uno per riga;"),
+                QStringLiteral("accetta anche file firmati (.p7m) e messaggi PEC salvati (.eml)")};
     }
     QList<OptionParser::Option> options() const override
     {
@@ -142,11 +151,30 @@ class LoadCommand : public Command
             files << QFileInfo(file).absoluteFilePath();
         bool failed = false;
         options.fileDone = [&](const RequestLoader::FileResult& result) {
-            c.output.line(resultLine(result));
+            c.output.line(requestResultLine(result));
             c.output.flush();
             failed = failed || result.failed();
         };
-        loader.load(files, options);
+        // Saved mail messages are loaded one by one where they stand among the files.
+        MailLoader mail(*c.startup->database(), c.dialogs, settings, c.startup->log(), commands);
+        QStringList batch;
+        const auto loadBatch = [&] {
+            if (!batch.isEmpty())
+                loader.load(std::exchange(batch, {}), options);
+        };
+        for (const QString& file : std::as_const(files)) {
+            if (!MailLoader::isMessageFile(file)) {
+                batch << file;
+                continue;
+            }
+            loadBatch();
+            const MailLoader::MessageResult message = mail.loadFile(file, options.attach);
+            for (const QString& line : messageResultLines(message))
+                c.output.line(line);
+            c.output.flush();
+            failed = failed || message.failed();
+        }
+        loadBatch();
         return failed ? Cli::Failed : Cli::Ok;
     }
 };

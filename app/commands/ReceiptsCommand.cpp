@@ -5,14 +5,18 @@
 #include "Command.h"
 #include "ConsoleDialogs.h"
 #include "FileCommands.h"
+#include "MailLoader.h"
 #include "ReceiptLoader.h"
+#include "ResultLines.h"
 #include "Startup.h"
 
 namespace vespo {
 
 namespace {
 
-QString resultLine(const ReceiptLoader::FileResult& r)
+} // namespace
+
+QString receiptResultLine(const ReceiptLoader::FileResult& r)
 {
     using O = ReceiptLoader::Outcome;
     QString line = QDir::toNativeSeparators(r.path) + QStringLiteral(": ");
@@ -39,9 +43,13 @@ QString resultLine(const ReceiptLoader::FileResult& r)
         line += QStringLiteral("errore nel salvataggio: ") + r.detail;
         break;
     }
+    if (!r.signature.isEmpty())
+        line += QStringLiteral("; ") + r.signature;
     line += attachmentSuffix(r.attached, r.attachError);
     return line;
 }
+
+namespace {
 
 // "receipts": the diagnostic receipts in the order given, one line per file, then
 // the four counters of the loading.
@@ -53,7 +61,8 @@ class ReceiptsCommand : public Command
     QStringList description() const override
     {
         return {QStringLiteral("carica le ricevute di diagnostico (una riga per file) e chiude"),
-                QStringLiteral("le indagini che nominano; poi i totali TIE, TEP, TIC e TICPV")};
+                QStringLiteral("le indagini che nominano; poi i totali TIE, TEP, TIC e TICPV;"),
+                QStringLiteral("accetta anche file firmati (.p7m) e messaggi PEC salvati (.eml)")};
     }
     QList<OptionParser::Option> options() const override
     {
@@ -74,18 +83,37 @@ class ReceiptsCommand : public Command
         const bool attach =
             attachYes || (!attachNo && settings.policy.mode(AttachmentPolicy::Operation::Receipt) ==
                                            AttachmentPolicy::Mode::Always);
-        QStringList files;
+        QStringList files, messages;
         for (const QString& file : std::as_const(c.arguments))
-            files << QFileInfo(file).absoluteFilePath();
+            (MailLoader::isMessageFile(file) ? messages : files) << QFileInfo(file).absoluteFilePath();
         const FileCommands commands;
         ReceiptLoader loader(*c.startup->database(), c.dialogs, settings, c.startup->log(), commands);
-        const ReceiptLoader::Result result = loader.load(files, attach);
+        ReceiptLoader::Result result;
+        if (!files.isEmpty())
+            result = loader.load(files, attach);
         bool failed = false;
-        for (const auto& file : result.files) {
-            c.output.line(resultLine(file));
+        for (const auto& file : std::as_const(result.files)) {
+            c.output.line(receiptResultLine(file));
             failed = failed || file.failed();
         }
-        const ReceiptLoader::Counters& n = result.counters;
+        // Saved mail messages after the files: their receipts count with the others.
+        ReceiptLoader::Counters n = result.counters;
+        MailLoader mail(*c.startup->database(), c.dialogs, settings, c.startup->log(), commands);
+        for (const QString& path : std::as_const(messages)) {
+            const MailLoader::MessageResult message = mail.loadFile(path, attach);
+            for (const QString& line : messageResultLines(message))
+                c.output.line(line);
+            failed = failed || message.failed();
+            for (const auto& file : message.receipts) {
+                n.receipts += file.outcome != ReceiptLoader::Outcome::NotReceipt &&
+                              file.outcome != ReceiptLoader::Outcome::Unreadable;
+                if (file.outcome != ReceiptLoader::Outcome::Matched)
+                    continue;
+                n.updated += int(file.keys.size());
+                n.positive += file.positive;
+                n.firstTime += file.firstTime;
+            }
+        }
         c.output.line(QStringLiteral("TIE=%1 TEP=%2 TIC=%3 TICPV=%4")
                           .arg(n.receipts)
                           .arg(n.positive)

@@ -80,6 +80,9 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
     setCommand(QStringLiteral("MNU_new"), [this] {
         RequestLoading::run(this, m_settings, m_db, m_dialogs, [this] { m_main->rebuildList(); });
     });
+    setCommand(QStringLiteral("MNU_PEC"), [this] {
+        RequestLoading::fetchMailbox(this, m_settings, m_db, m_dialogs, [this] { m_main->rebuildList(); });
+    });
     m_responseFiles =
         std::make_unique<ResponseFileCommands>(settings, db, dialogs, [this] { m_main->rebuildList(); });
     for (const QString& entryName : {QStringLiteral("MNU_Crea"), QStringLiteral("MRis")})
@@ -186,6 +189,7 @@ void FMDI::buildMenus()
     functions->setObjectName(QStringLiteral("Mnu"));
     entry(functions, "MNU_new", QStringLiteral("Carica Nuova Indagine"), "s_Key28", true)
         ->setShortcut(QKeySequence::New);
+    entry(functions, "MNU_PEC", QStringLiteral("Scarica da PEC"), "s_Key28", true);
     entry(functions, "MNU_Crea", QStringLiteral("Crea Risposta XML POSITIVA"), "s_Key10", true);
     entry(functions, "MNU_Prt", QStringLiteral("Stampa Indagine"), "s_Key4", true);
     // Canc deletes the selected requests after the usual question.
