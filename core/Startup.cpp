@@ -79,6 +79,7 @@ Configuration Startup::readConfiguration(const IniFile& ini)
     if (c.rfq7 == QLatin1String("0") && c.rfq12 == QLatin1String("X"))
         c.serverConnection = ini.value(section, QStringLiteral("Server_Conn"), 300, true);
     c.shareRoot = ini.value(section, QStringLiteral("Server_Radice_Condivisioni")).trimmed();
+    c.pdfFolder = ini.value(section, QStringLiteral("Cartella_PDF")).trimmed();
     return c;
 }
 

@@ -11,6 +11,7 @@ packages=(
   python3 # scripts/check-layers.sh
   libsqlite3-dev # the benchmarks' bare baselines
   libfreexl-dev libquazip1-qt6-dev # transaction import: .xls, and the zip of .xlsx/.ods
+  libkainjow-mustache-dev poppler-utils # report templates; the tests read the PDF files' text
   # scripts/start.sh without a display: a virtual one, and fonts to draw the text with
   xvfb xauth fonts-dejavu-core
 )
