@@ -40,6 +40,17 @@ int pdfPages(const QString& path)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// A copy for a person to look at, when VESPO_SCREENS names a folder.
+void keepForReview(const QString& path, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("VESPO_SCREENS");
+    if (folder.isEmpty())
+        return;
+    const QString copy = QDir(folder).filePath(name);
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+}
+
 } // namespace
 
 // The reports: which template a request takes, the values the templates print, one
@@ -168,6 +179,7 @@ void TestReportPrinting::detail()
     const auto error = printer.writePdf(*prepared.report, path, &pages);
     QVERIFY2(!error, error ? qPrintable(error->text) : "");
     QCOMPARE(pdfPages(path), pages);
+    keepForReview(path, templateName + QStringLiteral(".pdf"));
     const QString text = pdfText(path);
     QVERIFY2(text.contains(QStringLiteral("Indagine ") + code), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Stampato il 07/03/2026")));
@@ -224,16 +236,18 @@ void TestReportPrinting::summaryList()
     QCOMPARE(report.values.value(QStringLiteral("PTIPOLISTA")).toString(), QString::number(state + 1));
     const QString path = m_home->file(QStringLiteral("elenco.pdf"));
     QVERIFY(!printer.writePdf(report, path));
+    keepForReview(path, QStringLiteral("V2LISTA-%1.pdf").arg(QTest::currentDataTag()));
     const QString text = pdfText(path);
     QString simplified = text;
-    simplified.replace(QRegularExpression(QStringLiteral("[ ]+")), QStringLiteral(" "));
+    simplified.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
     QVERIFY2(simplified.contains(title), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Totale indagini: ") + QString::number(codes.size())));
     for (const QString& code :
          {r::positiveCode, r::negativeCode, r::documentsCode, QStringLiteral("99999999999-ALTRO-1")})
         QCOMPARE(text.count(code), codes.contains(code) ? 1 : 0);
+    // Each request's subject once, whatever the number of its transactions.
+    QCOMPARE(text.count(QStringLiteral("ROSSI MARIO")), codes.size());
     if (codes.contains(r::documentsCode)) {
-        QCOMPARE(text.count(QStringLiteral("ROSSI MARIO")), 1);
         QCOMPARE(text.count(QRegularExpression(QStringLiteral("COGNOME\\d+ NOME\\d+"))), 10);
     }
 }

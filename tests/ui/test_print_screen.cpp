@@ -31,6 +31,7 @@ class TestPrintScreen : public QObject
     void selectedRowsAsPdf();
     void unknownCurrentRequest();
     void previewError();
+    void picture();
 
   private:
     void openFromPopup();
@@ -207,6 +208,16 @@ void TestPrintScreen::previewError()
     click(FStampa::Control::Preview);
     QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Errore Anteprima - Numero 53 Modello")});
     QVERIFY(m_screen->isVisible());
+}
+
+// A picture of the screen for a person to look at (VESPO_SCREENS names the folder).
+void TestPrintScreen::picture()
+{
+    const QString folder = qEnvironmentVariable("VESPO_SCREENS");
+    if (folder.isEmpty())
+        QSKIP("VESPO_SCREENS non impostata: nessuna immagine");
+    openFromPopup();
+    QVERIFY(m_screen->grab().save(QDir(folder).filePath(QStringLiteral("FStampa.png"))));
 }
 
 QTEST_MAIN(TestPrintScreen)
