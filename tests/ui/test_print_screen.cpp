@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 
 #include "FMDI.h"
@@ -31,6 +33,7 @@ class TestPrintScreen : public QObject
     void selectedRowsAsPdf();
     void unknownCurrentRequest();
     void previewError();
+    void printerPages();
     void picture();
 
   private:
@@ -208,6 +211,28 @@ void TestPrintScreen::previewError()
     click(FStampa::Control::Preview);
     QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Errore Anteprima - Numero 53 Modello")});
     QVERIFY(m_screen->isVisible());
+}
+
+// What the preview shows is painted on a printer's pages as on the PDF writer's.
+void TestPrintScreen::printerPages()
+{
+    const QString code = m_frame->workspace()->currentRequest();
+    const ReportPrinter printer(*m_startup->database(), m_home->path(), QDate(2026, 3, 7));
+    const auto prepared = printer.detail(code);
+    QVERIFY(prepared.report);
+    QPrinter device(QPrinter::HighResolution);
+    device.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = m_home->file(QStringLiteral("stampante.pdf"));
+    device.setOutputFileName(path);
+    int pages = 0;
+    QVERIFY(!printer.render(*prepared.report, device, &pages));
+    QCOMPARE(pages, 1);
+    QCOMPARE(device.pageLayout().pageSize().id(), QPageSize::A4);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+        QSKIP("pdftotext (poppler-utils) is needed to read the PDF file");
+    QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Indagine ") + code));
 }
 
 // A picture of the screen for a person to look at (VESPO_SCREENS names the folder).
