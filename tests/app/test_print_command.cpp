@@ -34,6 +34,9 @@ void TestPrintCommand::init()
         QSKIP("pdftotext (poppler-utils) is needed to read the PDF files");
     m_home = std::make_unique<TestHome>();
     QVERIFY(m_home->install());
+    for (const char* name : {"V2RIC.html", "V2RISP.html", "V2RISN.html", "V2LISTA.html"})
+        QVERIFY2(QFileInfo::exists(m_home->file(QStringLiteral("stampe/") + QString::fromLatin1(name))),
+                 name);
     auto db = m_home->open();
     QVERIFY(r::addRequest(*db, r::negativeCode, QStringLiteral("1"), QVariant()));
     QVERIFY(r::addRequest(*db, r::documentsCode, QStringLiteral("4"), QVariant()));
@@ -73,12 +76,14 @@ void TestPrintCommand::printed()
     QVERIFY2(o.code == int(Cli::Ok), qPrintable(o.err));
     QCOMPARE(o.out, QDir::toNativeSeparators(path) + QStringLiteral("\t1 pagine\n"));
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(60000));
-    const QString text =
-        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    // Blanks and line ends as single blanks: a title may wrap.
+    const QString text = QString::fromUtf8(p.readAllStandardOutput())
+                             .normalized(QString::NormalizationForm_KC)
+                             .replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
     for (const QString& expected : std::as_const(texts))
-        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" non in:\n") + text));
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" non in: ") + text));
     for (const QString& other : std::as_const(absent))
         QVERIFY2(!text.contains(other), qPrintable(other));
 }

@@ -4,10 +4,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "IniFile.h"
 #include "ReportData.h"
 #include "ReportPrinter.h"
 #include "ReportTemplate.h"
 #include "ResponseRequests.h"
+#include "Startup.h"
 #include "TestHome.h"
 
 using namespace vespo;
@@ -69,6 +71,8 @@ class TestReportPrinting : public QObject
     void longListPages();
     void unwritableFile();
     void templateFolderWins();
+    void pdfFolder_data();
+    void pdfFolder();
 
   private:
     void exec(const QString& sql, const QVariantList& params = {})
@@ -299,6 +303,29 @@ void TestReportPrinting::templateFolderWins()
     const auto error = printer.writePdf(*prepared.report, path);
     QVERIFY(error);
     QVERIFY2(error->text.contains(QStringLiteral("V2RIC.html")), qPrintable(error->text));
+}
+
+void TestReportPrinting::pdfFolder_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("folder"); // relative to the program folder unless absolute
+    QTest::newRow("predefinita") << ""
+                                 << "PDF";
+    QTest::newRow("relativa") << "Cartella_PDF= stampe pdf "
+                              << "stampe pdf";
+    QTest::newRow("assoluta") << "Cartella_PDF=/srv/vespo/pdf"
+                              << "/srv/vespo/pdf";
+}
+
+void TestReportPrinting::pdfFolder()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, folder);
+    m_home->writeFile(QStringLiteral("prova.ini"), ("[opzioni]\n" + line + "\n").toUtf8());
+    RunSettings settings;
+    settings.home = m_home->path();
+    settings.config = Startup::readConfiguration(IniFile(m_home->file(QStringLiteral("prova.ini"))));
+    QCOMPARE(ReportPrinter::pdfFolder(settings), QDir(m_home->path()).filePath(folder));
 }
 
 QTEST_MAIN(TestReportPrinting)
