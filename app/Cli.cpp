@@ -70,6 +70,14 @@ bool Cli::isCommand(const QStringList& arguments)
     return false;
 }
 
+bool Cli::drawsPages(const QStringList& arguments)
+{
+    for (const QString& argument : arguments)
+        if (const Command* command = CommandList::find(argument))
+            return command->drawsPages();
+    return false;
+}
+
 QString Cli::homeOption(const QStringList& arguments)
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {

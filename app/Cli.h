@@ -28,6 +28,8 @@ class Cli
     // True when the arguments name a command or ask for help (otherwise the windows open).
     static bool isCommand(const QStringList& arguments);
     static QString homeOption(const QStringList& arguments);
+    // True when the command named needs Qt's GUI classes (Command::drawsPages).
+    static bool drawsPages(const QStringList& arguments);
 
     // The help of the program ("vespo --help") and of one command ("vespo load --help").
     static QString usage();

@@ -145,9 +145,11 @@ Installer::Result Installer::installServer()
 
 bool Installer::writeProgramFiles(bool keepExisting)
 {
-    for (const QString& file : DataFiles::list(QStringLiteral("help")))
-        if (!writeFile(file, DataFiles::read(file), keepExisting))
-            return false;
+    // Report templates a bank has adapted are kept like the other files.
+    for (const QString& folder : {QStringLiteral("help"), QStringLiteral("stampe")})
+        for (const QString& file : DataFiles::list(folder))
+            if (!writeFile(file, DataFiles::read(file), keepExisting))
+                return false;
     return writeFile(QStringLiteral("NEW_DIV.CSV"), DataFiles::read(QStringLiteral("NEW_DIV.CSV")),
                      keepExisting) &&
            writeFile(QStringLiteral("configurazione_base.ini"),
@@ -167,9 +169,10 @@ bool Installer::writeFile(const QString& relativePath, const QByteArray& content
     const QString path = QDir(m_home).filePath(relativePath);
     if (keepExisting && QFileInfo::exists(path))
         return true;
-    // The help pages count as one item of what was created.
+    // The help pages and the report templates count as one item each of what was created.
+    const QString folder = relativePath.section(QLatin1Char('/'), 0, 0);
     const QString item =
-        relativePath.startsWith(QLatin1String("help/")) ? QStringLiteral("help") : relativePath;
+        folder == QLatin1String("help") || folder == QLatin1String("stampe") ? folder : relativePath;
     if (!m_created.contains(item))
         m_created << item;
     QDir().mkpath(QFileInfo(path).absolutePath());

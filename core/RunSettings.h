@@ -25,6 +25,7 @@ struct Configuration
     QString serverName;
     QString serverConnection;
     QString shareRoot; // where the servers' shares are mounted (Linux)
+    QString pdfFolder; // Cartella_PDF: where the reports are saved as PDF (empty: PDF in the program folder)
     QString pc;
     QString pcOdbc, pcUser, pcPassword, pcAna, pcCf, pcPiva;
     QString trustedCertificates; // folder of the certificates that signed files must chain to

@@ -86,6 +86,7 @@ Configuration Startup::readConfiguration(const IniFile& ini)
     c.pecPassword = ini.value(section, QStringLiteral("PEC_Password"));
     c.pecFolder = ini.value(section, QStringLiteral("PEC_Cartella")).trimmed();
     c.pecCertificates = ini.value(section, QStringLiteral("PEC_Certificati")).trimmed();
+    c.pdfFolder = ini.value(section, QStringLiteral("Cartella_PDF")).trimmed();
     return c;
 }
 

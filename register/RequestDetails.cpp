@@ -7,7 +7,7 @@ namespace vespo {
 
 namespace {
 
-QHash<QString, QString> rowAsTexts(Query& q)
+QHash<QString, QString> rowAsTexts(const Statement& q)
 {
     QHash<QString, QString> fields;
     for (int i = 0; i < q.columnCount(); ++i)
@@ -35,11 +35,15 @@ QList<Column> detailColumns(const QString& table)
 
 RequestDetails::General RequestDetails::general(const QString& code) const
 {
-    General g;
-    Query q =
-        m_db.query(selectAll(QStringLiteral("A_DATIGENERALI"), QStringLiteral("CODICE_UNIVOCO=?")), {code});
+    Query q = m_db.query(selectGeneral(QStringLiteral("CODICE_UNIVOCO=?")), {code});
     if (!q.ok() || !q.next())
-        return g;
+        return {};
+    return generalOf(q);
+}
+
+RequestDetails::General RequestDetails::generalOf(const Statement& q)
+{
+    General g;
     g.found = true;
     g.fields = rowAsTexts(q);
     const QVariant received = q.value(QStringLiteral("INDAGINE_DATARIC"));
@@ -70,6 +74,39 @@ QHash<QString, QString> RequestDetails::transaction(const QString& code, const Q
     if (!q.ok() || !q.next())
         return {};
     return rowAsTexts(q);
+}
+
+QString RequestDetails::selectGeneral(const QString& condition)
+{
+    return selectAll(QStringLiteral("A_DATIGENERALI"), condition);
+}
+
+namespace {
+
+QList<QHash<QString, QString>> rowsOf(const Database& db, const QString& table, const QString& code,
+                                      std::optional<DbError>* error)
+{
+    QList<QHash<QString, QString>> rows;
+    Query q = db.query(selectAll(table, QStringLiteral("CODICE_UNIVOCO=?")), {code});
+    while (q.ok() && q.next())
+        rows << rowAsTexts(q);
+    if (error)
+        *error = q.error();
+    return rows;
+}
+
+} // namespace
+
+QList<QHash<QString, QString>> RequestDetails::subjects(const QString& code,
+                                                        std::optional<DbError>* error) const
+{
+    return rowsOf(m_db, QStringLiteral("A_SOGGETTI"), code, error);
+}
+
+QList<QHash<QString, QString>> RequestDetails::transactions(const QString& code,
+                                                            std::optional<DbError>* error) const
+{
+    return rowsOf(m_db, QStringLiteral("A_OPERAZIONI"), code, error);
 }
 
 QList<Column> RequestDetails::subjectColumns()

@@ -29,6 +29,15 @@ class RequestDetails
     explicit RequestDetails(Database& db) : m_db(db) {}
 
     General general(const QString& code) const;
+    // The request row the query stands on, read as general() reads it.
+    static General generalOf(const Statement& row);
+    // Every column of the table's rows of a request (A_SOGGETTI, A_OPERAZIONI), as subject() gives one.
+    QList<QHash<QString, QString>> subjects(const QString& code,
+                                            std::optional<DbError>* error = nullptr) const;
+    QList<QHash<QString, QString>> transactions(const QString& code,
+                                                std::optional<DbError>* error = nullptr) const;
+    // "SELECT <every column of A_DATIGENERALI> FROM A_DATIGENERALI WHERE <condition>".
+    static QString selectGeneral(const QString& condition);
     // One row of A_SOGGETTI or A_OPERAZIONI as column → text; empty when not found.
     QHash<QString, QString> subject(const QString& code, const QString& cf, const QString& piva) const;
     QHash<QString, QString> transaction(const QString& code, const QString& kind) const;

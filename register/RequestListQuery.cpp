@@ -129,6 +129,11 @@ RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, cons
     return statement;
 }
 
+RequestListQuery::Statement RequestListQuery::filter(const Dialect& dialect, const SessionState& state)
+{
+    return filterOf(dialect, state);
+}
+
 RequestListQuery::Statement RequestListQuery::count(const Dialect& dialect, const SessionState& state)
 {
     Statement statement = filterOf(dialect, state);

@@ -30,6 +30,8 @@ class RequestListQuery
     };
 
     static Statement build(const Dialect& dialect, const SessionState& state);
+    // The condition on A_DATIGENERALI of the state and the operator filter, without the row limit.
+    static Statement filter(const Dialect& dialect, const SessionState& state);
     // The rows of the list without its row limit.
     static Statement count(const Dialect& dialect, const SessionState& state);
     // total: the rows without the limit, or -1 when not counted.

@@ -23,9 +23,10 @@ for s in SERVICES:
 FREE = {"tests", "bench"}
 # Links among the services (register reads the field checks of entry for the details tab;
 # side's transaction import stores answer records through entry's repositories and checks;
-# output checks a response with entry's field checks and code tables before writing it).
+# output checks a response with entry's field checks and code tables before writing it;
+# side's reports read the request details and list filters of register).
 SERVICE_LINKS = {("intake", "register"), ("intake", "side"), ("register", "entry"), ("side", "entry"),
-                 ("output", "entry")}
+                 ("output", "entry"), ("side", "register")}
 SOURCE = re.compile(r"\.(h|hpp|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 LINK = re.compile(r"target_link_libraries\s*\(([^)]*)\)", re.S)

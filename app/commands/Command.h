@@ -23,6 +23,9 @@ class Command
     virtual QList<OptionParser::Option> options() const { return {}; }
     // False for a command that runs the start-up steps itself (init).
     virtual bool needsStartup() const { return true; }
+    // True for a command that lays out text and pages (print): it runs with Qt's GUI
+    // classes on the offscreen platform, no display needed.
+    virtual bool drawsPages() const { return false; }
 
     virtual int run(CommandContext& context) const = 0;
 };

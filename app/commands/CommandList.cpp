@@ -14,6 +14,7 @@ std::unique_ptr<Command> receiptsCommand();
 std::unique_ptr<Command> backupCommand();
 std::unique_ptr<Command> restoreCommand();
 std::unique_ptr<Command> pecCommand();
+std::unique_ptr<Command> printCommand();
 
 const std::vector<std::unique_ptr<Command>>& CommandList::all()
 {
@@ -30,6 +31,7 @@ const std::vector<std::unique_ptr<Command>>& CommandList::all()
         list.push_back(backupCommand());
         list.push_back(restoreCommand());
         list.push_back(pecCommand());
+        list.push_back(printCommand());
         return list;
     }();
     return commands;

@@ -75,6 +75,9 @@ void TestFrame::requestCommandsWaitForTheWelcomePanel()
     action("MNU_Del")->trigger();
     action("tb_Elimina")->trigger();
     action("tb_El. Completo")->trigger();
+    for (const char* name : {"MNU_Prt", "MStampa", "tb_Stampa"})
+        action(name)->trigger();
+    QVERIFY(!m_frame->printScreen());
     QCOMPARE(m_dialogs.texts(), QStringList());
     QCOMPARE(m_frame->workspace()->session().rowLimit, 200);
     QCOMPARE(m_frame->workspace()->session().current, RequestState::ToAnswer);
@@ -86,9 +89,9 @@ void TestFrame::requestCommandsWaitForTheWelcomePanel()
 
 void TestFrame::entriesWithoutTheirScreenAreDisabled()
 {
-    for (const char* name : {"MNU_Prt", "C_EXTRA", "MStampa"})
+    for (const char* name : {"C_EXTRA"})
         QVERIFY2(!action(name)->isEnabled(), name);
-    for (const char* name : {"MNU_Del", "VALIDA", "Agg_Ris", "MNU_Esc", "MNU_HLP1", "MnuAiutoNOrmativa",
+    for (const char* name : {"MNU_Prt", "MStampa", "tb_Stampa", "MNU_Del", "VALIDA", "Agg_Ris", "MNU_Esc", "MNU_HLP1", "MnuAiutoNOrmativa",
                              "MElimina", "MNU_Crea", "MRis", "SELTUTTE", "RISN", "SEL", "desel", "DIADET",
                              "Salva", "Ripristino"})
         QVERIFY2(action(name)->isEnabled(), name);

@@ -22,6 +22,7 @@
 #include "FMain.h"
 #include "FRIS.h"
 #include "FRicAllegati.h"
+#include "FStampa.h"
 #include "HelpViewer.h"
 #include "NegativeAnswerRefresh.h"
 #include "NegativeResponseCommands.h"
@@ -119,6 +120,10 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
     setCommand(QStringLiteral("Ripristino"),
                [this, archives] { archives->restore([this] { m_main->rebuildList(); }); });
     setCommand(QStringLiteral("MAllegati"), [this] { showAttachments(); });
+    // The print screen: beside the frame from the menus, modal from the toolbar.
+    for (const QString& entryName : {QStringLiteral("MNU_Prt"), QStringLiteral("MStampa")})
+        setCommand(entryName, [this] { showPrint(false); });
+    setCommand(QStringLiteral("tbStampa"), [this] { showPrint(true); });
     setCommand(QStringLiteral("ALLEGATI"), [this] { showAttachments(); });
     setCommand(QStringLiteral("CNFAlle"), [this] {
         FRicAllegati screen(m_settings, m_db, m_dialogs, this);
@@ -251,7 +256,7 @@ void FMDI::buildToolbar()
     const Button buttons[] = {
         {"Nuova ", "MNU_new", "Carica Nuova Indagine", "s_Key28", true},
         {"Ris. Positiva", "MNU_Crea", "Crea Risposta POSITIVA per l'indagine selezionata", "s_Key10", true},
-        {"Stampa", "MNU_Prt", "Stampa Indagine selezionata", "s_Key4", true},
+        {"Stampa", "tbStampa", "Stampa Indagine selezionata", "s_Key4", true},
         {"Elimina", "MNU_Del", "Elimina Indagine selezionata", "s_Key26", true},
         {"El. Completo", "ElCompleto", "Visualizza Elenco Completo", "el", true},
         {"Sel. TUTTE", "SELTUTTE", "Seleziona TUTTE le indagini come NEGATIVE ", "s_Key2", true},
@@ -352,6 +357,27 @@ void FMDI::showAttachments()
     }
     FAllegati screen(m_settings, code, m_main->details()->summary(), m_dialogs, this);
     screen.exec();
+}
+
+FStampa* FMDI::printScreen() const
+{
+    return m_print;
+}
+
+void FMDI::showPrint(bool modal)
+{
+    if (m_print)
+        m_print->close();
+    FStampa::Workspace workspace{m_main->currentRequest(), m_main->details()->summary(),
+                                 [this] { return m_main->selectedRequests(); },
+                                 [this] { return m_main->session(); }};
+    m_print = new FStampa(m_settings, m_db, m_dialogs, std::move(workspace), this);
+    m_print->setAttribute(Qt::WA_DeleteOnClose);
+    if (modal) {
+        m_print->exec();
+        return;
+    }
+    m_print->show();
 }
 
 void FMDI::showContacts()

@@ -17,6 +17,7 @@ class QToolBar;
 namespace vespo {
 
 class FMain;
+class FStampa;
 class HelpViewer;
 class NegativeResponseCommands;
 class ResponseFileCommands;
@@ -38,6 +39,8 @@ class FMDI : public QMainWindow
     NegativeResponseCommands* negativeResponses() const { return m_negativeResponses.get(); }
     QMenu* popupMenu() const { return m_popup; }
     QToolBar* toolbar() const { return m_toolbar; }
+    // The print screen last opened, while it is open.
+    FStampa* printScreen() const;
 
     // Commands that other screens provide; an entry without its command stays disabled.
     void setCommand(const QString& entry, std::function<void()> command);
@@ -59,6 +62,8 @@ class FMDI : public QMainWindow
     void runToolbarButton(int position, const QString& entryName, bool requestCommand);
     void showContacts();
     void showAttachments();
+    // FStampa on the current request and the selected rows.
+    void showPrint(bool modal);
     HelpViewer* help();
 
     RunSettings& m_settings;
@@ -70,6 +75,7 @@ class FMDI : public QMainWindow
     QHash<QString, std::function<void()>> m_commands;
     QHash<QString, QList<QAction*>> m_actions;
     QPointer<HelpViewer> m_help;
+    QPointer<FStampa> m_print;
     std::unique_ptr<ResponseFileCommands> m_responseFiles;
     std::unique_ptr<NegativeResponseCommands> m_negativeResponses;
 };
