@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include <QDate>
+
 #include "Conversions.h"
 #include "ReportTable.h"
 
@@ -16,6 +18,13 @@ QString sortableDate(const QString& cell)
     if (cell.trimmed().isEmpty())
         return QString();
     return conv::reorderDate(cell.left(10));
+}
+
+// "dd/mm/yyyy..." as "yyyymmdd"; a text that does not begin with a date sorts last.
+QString sortableLeadingDate(const QString& cell)
+{
+    const QDate date = QDate::fromString(cell.left(10), QStringLiteral("dd/MM/yyyy"));
+    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("~");
 }
 
 } // namespace
@@ -39,12 +48,19 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
     // the sortable companions of its dates.
     ReportTable table;
     const int offset = options.iconColumn && !options.itemTextFirst ? 1 : 0;
-    QVector<int> companions; // query column of each companion
+    QVector<int> companions;   // query column of each companion
+    QVector<bool> leadingDate; // per companion: from a column of datedTitles
     const auto start = [&](const QStringList& titles) {
         if (options.dateCompanions)
             for (int i = 0; i < titles.size() && companions.size() < 10; ++i)
                 if (titles[i].startsWith(QLatin1String("Data")))
                     companions << i;
+        leadingDate.fill(false, companions.size());
+        for (const QString& title : options.datedTitles)
+            if (const int i = int(titles.indexOf(title)); i >= 0 && !companions.contains(i)) {
+                companions << i;
+                leadingDate << true;
+            }
     };
     const auto add = [&](const QStringList& cells) {
         QStringList row;
@@ -52,11 +68,12 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
         if (offset)
             row << QString();
         row << cells;
-        for (int c : std::as_const(companions))
-            row << sortableDate(cells[c]);
+        for (int k = 0; k < companions.size(); ++k)
+            row << (leadingDate[k] ? sortableLeadingDate(cells[companions[k]])
+                                   : sortableDate(cells[companions[k]]));
         m_rows << std::move(row);
     };
-    if (auto error = table.stream(db, sql, params, start, add)) {
+    if (auto error = table.stream(db, sql, params, start, add, options.shaper)) {
         m_rows.clear();
         endResetModel();
         return error;
@@ -117,6 +134,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         return text(index.row(), index.column());
+    case Qt::BackgroundRole:
+        if (rowColour)
+            if (const QColor colour = rowColour(*this, index.row()); colour.isValid())
+                return colour;
+        return {};
     case Qt::DecorationRole:
         if (index.column() == 0 && !m_icons.value(index.row()).isEmpty())
             return m_iconSet.value(m_icons[index.row()]);
