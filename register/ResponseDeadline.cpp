@@ -69,18 +69,48 @@ std::optional<QDate> ResponseDeadline::dueDate(const QString& term, const QDate&
     return received.addDays(days);
 }
 
+namespace {
+
+// "dd/mm/yyyy" (and what follows it) or "ddmmyyyy", read by hand: the list reads one per row.
+QDate fixedDate(QStringView text)
+{
+    const bool slashed = text.size() >= 10 && text[2] == QLatin1Char('/') && text[5] == QLatin1Char('/');
+    if (!slashed && text.size() != 8)
+        return {};
+    const auto number = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const int shift = slashed ? 1 : 0;
+    const int year = number(4 + 2 * shift, 4), month = number(2 + shift, 2), day = number(0, 2);
+    return year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
+}
+
+} // namespace
+
 QDate ResponseDeadline::receivedOn(const QVariant& receipt, const QString& requestDate)
 {
-    if (!receipt.isNull()) {
+    if (receipt.typeId() == QMetaType::QString) {
+        const QString text = receipt.toString().trimmed();
+        if (const QDate date = fixedDate(text); date.isValid())
+            return date;
+        if (!text.isEmpty()) {
+            const QDateTime when = conv::toDate(receipt);
+            if (when.isValid() && !conv::isZeroDate(when))
+                return when.date();
+        }
+    } else if (!receipt.isNull()) {
         const QDateTime when = conv::toDate(receipt);
         if (when.isValid() && !conv::isZeroDate(when))
             return when.date();
     }
-    const QString request = requestDate.trimmed();
-    QDate date = QDate::fromString(request, QStringLiteral("ddMMyyyy"));
-    if (!date.isValid())
-        date = QDate::fromString(request, QStringLiteral("dd/MM/yyyy"));
-    return date;
+    return fixedDate(QStringView(requestDate).trimmed());
 }
 
 ResponseDeadline::Urgency ResponseDeadline::urgency(const std::optional<QDate>& due, const QDate& today)
@@ -97,7 +127,11 @@ QString ResponseDeadline::text(const std::optional<QDate>& due, const QDate& tod
 {
     if (!due)
         return QStringLiteral("nessuna");
-    const QString date = due->toString(QStringLiteral("dd/MM/yyyy"));
+    const auto pad = [](int n, int width) {
+        return QString::number(n).rightJustified(width, QLatin1Char('0'));
+    };
+    const QString date =
+        pad(due->day(), 2) + QLatin1Char('/') + pad(due->month(), 2) + QLatin1Char('/') + pad(due->year(), 4);
     const qint64 left = today.daysTo(*due);
     switch (urgency(due, today)) {
     case Urgency::Overdue:

@@ -888,6 +888,7 @@ void TestRequestRegister::deadlineScreenshots()
     m_frame->resize(1366, 768);
     QVERIFY(m_frame->grab().save(folder + QStringLiteral("/FINI_scadenze.png")));
     QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    list()->selectRow(2); // both coloured rows unselected
     QVERIFY(m_frame->grab().save(folder + QStringLiteral("/LVric_scadenze.png")));
     auto* field = child<QLineEdit>("txtCerca");
     QTest::keyClicks(field, QStringLiteral("rossi"));

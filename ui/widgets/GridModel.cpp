@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include <QDate>
-
 #include "Conversions.h"
 #include "ReportTable.h"
 
@@ -23,8 +21,16 @@ QString sortableDate(const QString& cell)
 // "dd/mm/yyyy..." as "yyyymmdd"; a text that does not begin with a date sorts last.
 QString sortableLeadingDate(const QString& cell)
 {
-    const QDate date = QDate::fromString(cell.left(10), QStringLiteral("dd/MM/yyyy"));
-    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("~");
+    const auto digitsAt = [&](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i)
+            if (cell[i] < QLatin1Char('0') || cell[i] > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    if (cell.size() < 10 || cell[2] != QLatin1Char('/') || cell[5] != QLatin1Char('/') || !digitsAt(0, 2) ||
+        !digitsAt(3, 2) || !digitsAt(6, 4))
+        return QStringLiteral("~");
+    return cell.mid(6, 4) + cell.mid(3, 2) + cell.left(2);
 }
 
 } // namespace
