@@ -57,14 +57,17 @@ QString cellText(const QVariant& value, ReportTable::Kind kind)
 
 } // namespace
 
-std::optional<DbError> ReportTable::read(const Database& db, const QString& sql, const QVariantList& params)
+std::optional<DbError> ReportTable::read(const Database& db, const QString& sql, const QVariantList& params,
+                                         const Shaper& shaper)
 {
-    return stream(db, sql, params, nullptr, [this](const QStringList& row) { rows << row; });
+    return stream(
+        db, sql, params, nullptr, [this](const QStringList& row) { rows << row; }, shaper);
 }
 
 std::optional<DbError> ReportTable::stream(const Database& db, const QString& sql, const QVariantList& params,
                                            const std::function<void(const QStringList& titles)>& start,
-                                           const std::function<void(const QStringList& row)>& row)
+                                           const std::function<void(const QStringList& row)>& row,
+                                           const Shaper& shaper)
 {
     titles.clear();
     kinds.clear();
@@ -75,6 +78,8 @@ std::optional<DbError> ReportTable::stream(const Database& db, const QString& sq
     const int columns = q.columnCount();
     for (int i = 0; i < columns; ++i)
         titles << q.columnName(i);
+    if (shaper)
+        titles = shaper.titles(titles);
     if (start)
         start(titles);
     kinds.fill(Kind::Text, columns);
@@ -91,8 +96,11 @@ std::optional<DbError> ReportTable::stream(const Database& db, const QString& sq
             }
             cells << cellText(value, kinds[i]);
         }
+        if (shaper)
+            shaper.row(cells);
         row(cells);
     }
+    kinds.resize(titles.size());
     return std::nullopt;
 }
 

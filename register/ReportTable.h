@@ -26,19 +26,32 @@ class ReportTable
         DateTime
     };
 
+    // Columns worked out from other cells of the same row. Given the query's titles,
+    // titles() returns the titles handed on: the query's, with helper columns that
+    // only feed the others dropped from the end; row() rewrites each row of query
+    // cells into that form.
+    struct Shaper
+    {
+        std::function<QStringList(const QStringList& queryTitles)> titles;
+        std::function<void(QStringList& cells)> row;
+        explicit operator bool() const { return bool(row); }
+    };
+
     QStringList titles;
     QVector<Kind> kinds;
     QVector<QStringList> rows; // one text per column
 
     // Replaces the content with the rows of the query; the database error, if any.
-    std::optional<DbError> read(const Database& db, const QString& sql, const QVariantList& params = {});
+    std::optional<DbError> read(const Database& db, const QString& sql, const QVariantList& params = {},
+                                const Shaper& shaper = {});
 
     // Hands the rows of the query one at a time to `row`, keeping none: `titles` is
     // set and passed to `start` before the first row (kinds follow the rows as in
     // read()), `rows` stays empty.
     std::optional<DbError> stream(const Database& db, const QString& sql, const QVariantList& params,
                                   const std::function<void(const QStringList& titles)>& start,
-                                  const std::function<void(const QStringList& row)>& row);
+                                  const std::function<void(const QStringList& row)>& row,
+                                  const Shaper& shaper = {});
 
     // Columns titled "CSR..." carry the requesting body's codes: the lists keep them out of sight.
     static bool isHidden(const QString& title);

@@ -1,6 +1,11 @@
 #include "RequestListQuery.h"
 
+#include <memory>
+
 #include "ReportTable.h"
+#include "ResponseDeadline.h"
+#include "SummarySortKey.h"
+#include "TextMatch.h"
 
 namespace vespo {
 
@@ -22,7 +27,10 @@ QList<ListColumn> columnsOf(RequestState state)
                 {"DES_STRUTTURA_RICHIEDENTE", "CSRD"},
                 {"TIPO_RICHIESTA", "Tipo"},
                 {"INDAGINE_SINTESI", "Soggetto Operazione"},
-                {"INDAGINE_DATARIC", "Data Ricezione"}};
+                {"INDAGINE_DATARIC", "Data Ricezione"},
+                // The due date is worked out from these two (shaper()); the second is dropped then.
+                {"TERMINE_RISPOSTA", "Scadenza"},
+                {"DATA_RICHIESTA", "RichiestaDel"}};
     case RequestState::Answered:
         return {{"CODICE_UNIVOCO", "Codice"},
                 {"CF_OPERATORE_FINANZIARIO", "CSRCF"},
@@ -76,20 +84,6 @@ RequestListQuery::Statement filterOf(const Dialect& dialect, const SessionState&
     return filter;
 }
 
-// The summary as the lists order it: apostrophes and hyphens do not count, so D'AMICO
-// follows DAMIANI and DELL'ACQUA stands beside DELLA on every engine.
-// PostgreSQL's case-blind collation allows no text functions: they work on the plain text.
-QString plain(const Dialect& dialect, const QString& expression)
-{
-    return dialect.engine() == Engine::Postgres ? expression + QStringLiteral(" COLLATE \"C\"") : expression;
-}
-
-QString summaryKey(const Dialect& dialect, const QString& expression)
-{
-    return QStringLiteral("REPLACE(REPLACE(") + plain(dialect, expression) +
-           QStringLiteral(", '''', ''), '-', '')");
-}
-
 } // namespace
 
 RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, const SessionState& state)
@@ -112,20 +106,21 @@ RequestListQuery::Statement RequestListQuery::build(const Dialect& dialect, cons
     if (state.rowLimit != SessionState::shortLimit) {
         statement.sql = dialect.selectTop(
             state.rowLimit,
-            from + bySummary + summaryKey(dialect, QStringLiteral("A_DATIGENERALI.INDAGINE_SINTESI")));
+            from + bySummary +
+                SummarySortKey::of(dialect, QStringLiteral("A_DATIGENERALI.INDAGINE_SINTESI")));
         return statement;
     }
     // The short list keeps the latest requests (by request date, then code), shown by summary.
     // The request date is stored as ddmmyyyy.
-    const QString date = plain(dialect, QStringLiteral("A_DATIGENERALI.DATA_RICHIESTA"));
+    const QString date = TextMatch::plain(dialect, QStringLiteral("A_DATIGENERALI.DATA_RICHIESTA"));
     const QString latestFirst =
         QStringLiteral(" ORDER BY SUBSTRING(%1, 5, 4) DESC, SUBSTRING(%1, 3, 2) DESC, "
                        "SUBSTRING(%1, 1, 2) DESC, A_DATIGENERALI.CODICE_UNIVOCO DESC")
             .arg(date);
-    statement.sql = QStringLiteral("SELECT * FROM (") +
-                    dialect.selectTop(state.rowLimit, from + latestFirst) + QStringLiteral(") latest") +
-                    bySummary +
-                    summaryKey(dialect, dialect.quoteIdentifier(QStringLiteral("Soggetto Operazione")));
+    statement.sql =
+        QStringLiteral("SELECT * FROM (") + dialect.selectTop(state.rowLimit, from + latestFirst) +
+        QStringLiteral(") latest") + bySummary +
+        SummarySortKey::of(dialect, dialect.quoteIdentifier(QStringLiteral("Soggetto Operazione")));
     return statement;
 }
 
@@ -163,11 +158,44 @@ QString RequestListQuery::title(const SessionState& state, int rowCount, int tot
     return title.trimmed() + QStringLiteral(" - ") + QString::number(rowCount) + QStringLiteral(" - ");
 }
 
-std::optional<DbError> RequestListQuery::run(const Database& db, const SessionState& state, Result* result)
+ReportTable::Shaper RequestListQuery::shaper(const SessionState& state, const QDate& today)
+{
+    if (state.current != RequestState::ToAnswer)
+        return {};
+    struct Positions
+    {
+        int received = -1, term = -1, requested = -1;
+    };
+    auto at = std::make_shared<Positions>();
+    ReportTable::Shaper shaper;
+    shaper.titles = [at](const QStringList& titles) {
+        at->received = int(titles.indexOf(QStringLiteral("Data Ricezione")));
+        at->term = int(titles.indexOf(QStringLiteral("Scadenza")));
+        at->requested = int(titles.indexOf(QStringLiteral("RichiestaDel")));
+        QStringList shown = titles;
+        if (at->requested == shown.size() - 1)
+            shown.removeLast();
+        return shown;
+    };
+    shaper.row = [at, today](QStringList& cells) {
+        if (at->term < 0 || at->requested != cells.size() - 1)
+            return;
+        std::optional<QDate> due;
+        if (!cells[at->term].isEmpty())
+            due = ResponseDeadline::dueDate(
+                cells[at->term], ResponseDeadline::receivedOn(cells.value(at->received), cells.last()));
+        cells[at->term] = ResponseDeadline::text(due, today);
+        cells.removeLast();
+    };
+    return shaper;
+}
+
+std::optional<DbError> RequestListQuery::run(const Database& db, const SessionState& state, Result* result,
+                                             const QDate& today)
 {
     const Statement statement = build(db.dialect(), state);
     ReportTable table;
-    if (auto error = table.read(db, statement.sql, statement.params))
+    if (auto error = table.read(db, statement.sql, statement.params, shaper(state, today)))
         return error;
     result->titles = table.titles;
     result->rows = std::move(table.rows);
@@ -176,11 +204,12 @@ std::optional<DbError> RequestListQuery::run(const Database& db, const SessionSt
 
 std::optional<DbError> RequestListQuery::stream(const Database& db, const SessionState& state,
                                                 const std::function<void(const QStringList& titles)>& start,
-                                                const std::function<void(const QStringList& row)>& row)
+                                                const std::function<void(const QStringList& row)>& row,
+                                                const QDate& today)
 {
     const Statement statement = build(db.dialect(), state);
     ReportTable table;
-    return table.stream(db, statement.sql, statement.params, start, row);
+    return table.stream(db, statement.sql, statement.params, start, row, shaper(state, today));
 }
 
 } // namespace vespo

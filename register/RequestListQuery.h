@@ -2,12 +2,14 @@
 
 #include <functional>
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include "Database.h"
+#include "ReportTable.h"
 #include "SessionState.h"
 
 namespace vespo {
@@ -37,11 +39,17 @@ class RequestListQuery
     // total: the rows without the limit, or -1 when not counted.
     static QString title(const SessionState& state, int rowCount, int total = -1);
 
-    static std::optional<DbError> run(const Database& db, const SessionState& state, Result* result);
+    // The columns worked out from others as of today: the to-answer list's
+    // "Scadenza", from the term and the receipt or request date.
+    static ReportTable::Shaper shaper(const SessionState& state, const QDate& today);
+
+    static std::optional<DbError> run(const Database& db, const SessionState& state, Result* result,
+                                      const QDate& today = QDate::currentDate());
     // The same rows handed over one at a time, the titles first, none kept.
     static std::optional<DbError> stream(const Database& db, const SessionState& state,
                                          const std::function<void(const QStringList& titles)>& start,
-                                         const std::function<void(const QStringList& row)>& row);
+                                         const std::function<void(const QStringList& row)>& row,
+                                         const QDate& today = QDate::currentDate());
 };
 
 } // namespace vespo

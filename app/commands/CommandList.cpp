@@ -5,6 +5,7 @@ namespace vespo {
 // Each defined in the command's own file.
 std::unique_ptr<Command> initCommand();
 std::unique_ptr<Command> listCommand();
+std::unique_ptr<Command> searchCommand();
 std::unique_ptr<Command> codesCommand();
 std::unique_ptr<Command> loadCommand();
 std::unique_ptr<Command> respondCommand();
@@ -22,6 +23,7 @@ const std::vector<std::unique_ptr<Command>>& CommandList::all()
         std::vector<std::unique_ptr<Command>> list;
         list.push_back(initCommand());
         list.push_back(listCommand());
+        list.push_back(searchCommand());
         list.push_back(codesCommand());
         list.push_back(loadCommand());
         list.push_back(respondCommand());

@@ -67,7 +67,9 @@ class ListCommand : public Command
                     shown << i;
             row(titles);
         };
-        if (auto error = RequestListQuery::stream(*c.startup->database(), list, start, row)) {
+        // Due dates count from the day of the run, as every response is dated.
+        const QDate today = QDate::fromString(c.startup->settings().startDate, QStringLiteral("dd/MM/yyyy"));
+        if (auto error = RequestListQuery::stream(*c.startup->database(), list, start, row, today)) {
             c.output.flush();
             c.output.message(QStringLiteral("Errore nella lettura delle indagini: ") + error->describe());
             return Cli::Failed;

@@ -72,7 +72,11 @@ bool prepare(const QString& home)
     insert.prepare(
         QStringLiteral("INSERT INTO A_DATIGENERALI (CODICE_UNIVOCO, CF_OPERATORE_FINANZIARIO, "
                        "CODICE_STRUTTURA_RICHIEDENTE, DES_STRUTTURA_RICHIEDENTE, TIPO_RICHIESTA, "
-                       "INDAGINE_SINTESI, INDAGINE_DATARIC, DIA_ESITO) VALUES (?, ?, ?, ?, ?, ?, ?, '')"));
+                       "INDAGINE_SINTESI, INDAGINE_DATARIC, DATA_RICHIESTA, TERMINE_RISPOSTA, DIA_ESITO) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '')"));
+    // Terms as requests give them: days in words, a date, none.
+    const QStringList terms{QStringLiteral("30 giorni dalla notifica"), QStringLiteral("15/04/2026"),
+                            QString()};
     for (int i = 0; i < requests; ++i) {
         insert.bindValue(0, QStringLiteral("01234567890-%1").arg(i, 16, 10, QLatin1Char('0')));
         insert.bindValue(1, QStringLiteral("01234567890"));
@@ -83,6 +87,8 @@ bool prepare(const QString& home)
         insert.bindValue(6, QStringLiteral("2021-%1-%2 00:00:00")
                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+        insert.bindValue(7, QStringLiteral("01022026"));
+        insert.bindValue(8, terms[i % 3]);
         if (!insert.exec())
             return false;
     }
@@ -127,8 +133,11 @@ int measure(const QString& mode, const QString& home)
         view.setShowsIcons(true);
         view.resize(1000, 600);
         view.show();
+        // As the workspace fills it: with the due dates worked out.
         GridModel::Options options;
         options.dateCompanions = true;
+        options.shaper = RequestListQuery::shaper(state, QDate(2026, 3, 7));
+        options.datedTitles = {QStringLiteral("Scadenza")};
         view.fill(*db, statement.sql, statement.params, options);
         QApplication::processEvents();
         rows = view.grid()->rowCount();

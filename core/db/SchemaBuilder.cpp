@@ -1,5 +1,8 @@
 #include "SchemaBuilder.h"
 
+#include "SearchIndexes.h"
+#include "SummarySortKey.h"
+
 namespace vespo {
 
 std::optional<DbError> SchemaBuilder::create(SchemaStage stage)
@@ -22,6 +25,11 @@ std::optional<DbError> SchemaBuilder::create(SchemaStage stage)
             if (auto error = m_db.exec(m_db.dialect().createIndex(table.name, index)))
                 return error;
     }
+    if (stage == SchemaStage::Current)
+        for (const QString& sql :
+             SummarySortKey::createIndex(m_db.dialect()) + SearchIndexes::createStatements(m_db.dialect()))
+            if (auto error = m_db.exec(sql))
+                return error;
     return transaction.commit();
 }
 

@@ -4,6 +4,8 @@
 
 #include "Conversions.h"
 #include "Schema.h"
+#include "SearchIndexes.h"
+#include "SummarySortKey.h"
 #include "TextFile.h"
 
 namespace vespo {
@@ -271,6 +273,23 @@ std::optional<DbError> addListIndexes(UpgradeStep::Context& c)
     return std::nullopt;
 }
 
+// The index that reads the list of requests to answer in its order, on a database
+// created before it; the step may run on every start.
+std::optional<DbError> addSummaryOrderIndex(UpgradeStep::Context& c)
+{
+    if (auto error = SummarySortKey::ensure(c.db))
+        c.reportStepError(QStringLiteral("indice ordine sintesi"), error->number, error->text);
+    return std::nullopt;
+}
+
+// The indexes of the search across requests, on a database created before them.
+std::optional<DbError> addSearchIndexes(UpgradeStep::Context& c)
+{
+    if (auto error = SearchIndexes::ensure(c.db))
+        c.reportStepError(QStringLiteral("indici ricerca"), error->number, error->text);
+    return std::nullopt;
+}
+
 } // namespace
 
 void UpgradeStep::Context::reportStepError(const QString& step, const QString& number,
@@ -293,6 +312,8 @@ const QList<UpgradeStep>& UpgradeStep::all()
         {QStringLiteral("account type codes"), maintainAccountTypeCodes},
         {QStringLiteral("PGO transaction numbers"), widenTransactionNumbers},
         {QStringLiteral("list indexes"), addListIndexes},
+        {QStringLiteral("summary order index"), addSummaryOrderIndex},
+        {QStringLiteral("search indexes"), addSearchIndexes},
     };
     return steps;
 }

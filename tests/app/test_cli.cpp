@@ -125,10 +125,10 @@ void TestCli::listPrintsTitlesAndRows()
     }
     const test::CliOutput all = test::runCli(home.path(), {QStringLiteral("list")});
     QCOMPARE(all.code, 0);
-    QCOMPARE(all.out, QString("Codice\tTipo\tSoggetto Operazione\tData Ricezione\n"
-                              "99999999999-C\t1\tALTRO\t15/03/2021\n"
-                              "01234567890-A\t3\tBIANCHI MARIO\t\n"
-                              "01234567890-B\t1\tVERDI LUCA\t15/03/2021\n"));
+    QCOMPARE(all.out, QString("Codice\tTipo\tSoggetto Operazione\tData Ricezione\tScadenza\n"
+                              "99999999999-C\t1\tALTRO\t15/03/2021\tnessuna\n"
+                              "01234567890-A\t3\tBIANCHI MARIO\t\tnessuna\n"
+                              "01234567890-B\t1\tVERDI LUCA\t15/03/2021\tnessuna\n"));
 
     const test::CliOutput filtered = test::runCli(
         home.path(), {QStringLiteral("list"), QStringLiteral("--operatore"), QStringLiteral("99999999999")});

@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "SettingsStore.h"
 #include "Startup.h"
+#include "SummarySortKey.h"
 #include "TestHome.h"
 
 using namespace vespo;
@@ -73,6 +74,7 @@ class TestUpgrades : public QObject
     void secondStartChangesNothing();
     void emptyDatabaseIsLeftAsItWas();
     void listIndexesAreAddedWhenMissing();
+    void summaryOrderIndexIsAddedOnce();
 };
 
 void TestUpgrades::firstReleaseReachesTheCurrentSchema()
@@ -332,6 +334,29 @@ void TestUpgrades::listIndexesAreAddedWhenMissing()
     for (const QStringList& columns : indexes)
         QVERIFY2(created->exec(created->dialect().createIndex(general, columns)),
                  qPrintable(columns.join(',')));
+}
+
+// The index of the summary order reaches an earlier database at its next start; the
+// start after it finds it there; a new database has it from the beginning.
+void TestUpgrades::summaryOrderIndexIsAddedOnce()
+{
+    const auto hasIndex = [](Database& db) {
+        Query q = db.query(db.dialect().indexQuery(),
+                           {SummarySortKey::indexName(), QStringLiteral("A_DATIGENERALI")});
+        return q.ok() && q.next();
+    };
+    test::TestHome home;
+    QVERIFY(home.installOld(SchemaStage::Fxd));
+    QVERIFY(!hasIndex(*home.open()));
+    for (int i = 0; i < 2; ++i) {
+        auto run = start(home);
+        QVERIFY(run->ok);
+        QCOMPARE(run->dialogs.texts(), QStringList());
+        QVERIFY(hasIndex(*home.open()));
+    }
+    test::TestHome fresh;
+    QVERIFY(fresh.install());
+    QVERIFY(hasIndex(*fresh.open()));
 }
 
 QTEST_GUILESS_MAIN(TestUpgrades)

@@ -134,7 +134,9 @@ void TestGrid::listCommandAndGridShowTheSameTexts()
     const auto statement = RequestListQuery::build(db->dialect(), state);
     GridView view;
     view.setShowsIcons(true);
-    QVERIFY(!view.fill(*db, statement.sql, statement.params));
+    GridModel::Options options;
+    options.shaper = RequestListQuery::shaper(state, QDate::currentDate());
+    QVERIFY(!view.fill(*db, statement.sql, statement.params, options));
     for (int c = 0; c < result.titles.size(); ++c) {
         const int column = view.grid()->columnOf(result.titles[c]);
         QVERIFY(column > 0);

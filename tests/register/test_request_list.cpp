@@ -15,6 +15,7 @@ class TestRequestList : public QObject
     void cleanup();
     void latestRequestsBySummary_data();
     void latestRequestsBySummary();
+    void fullListReadsInIndexOrder();
 
   private:
     std::unique_ptr<test::TestHome> m_home;
@@ -85,6 +86,32 @@ void TestRequestList::latestRequestsBySummary()
     const int total = q.value(0).toInt();
     QCOMPARE(total, 205);
     QCOMPARE(RequestListQuery::title(state, rows, total), title);
+}
+
+// The whole list to answer is read through the index of its order, not sorted:
+// SQLite's plan has no temporary B-tree; PostgreSQL, told not to sort, still needs no Sort.
+void TestRequestList::fullListReadsInIndexOrder()
+{
+    SessionState state;
+    state.rowLimit = SessionState::fullLimit;
+    for (const QString& operatorCode : {QString(), QStringLiteral("01234567890")}) {
+        state.operatorCode = operatorCode;
+        const auto statement = RequestListQuery::build(m_db->dialect(), state);
+        QString plan;
+        if (m_db->engine() == Engine::Postgres) {
+            if (!operatorCode.isEmpty())
+                continue; // EXPLAIN takes no bound value through the driver
+            QVERIFY(!m_db->exec(QStringLiteral("SET enable_sort = off")));
+            plan = test::rows(*m_db, QStringLiteral("EXPLAIN ") + statement.sql).join(QLatin1Char('\n'));
+            QVERIFY2(plan.contains(QLatin1String("Index")), qPrintable(plan));
+            QVERIFY2(!plan.contains(QLatin1String("Sort")), qPrintable(plan));
+        } else {
+            plan = test::rows(*m_db, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.params)
+                       .join(QLatin1Char('\n'));
+            QVERIFY2(plan.contains(QLatin1String("INDEX")), qPrintable(plan));
+            QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRequestList)

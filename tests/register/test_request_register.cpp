@@ -99,8 +99,13 @@ class TestRequestRegister : public QObject
     void summaryOrderIgnoresApostrophesAndHyphens();
     void fullListRunsTheListSwitch();
     void attachmentsNeedARequest();
+    void deadlinesInColourAndWords();
+    void searchFieldAndEscape();
+    void deadlineScreenshots();
 
   private:
+    // Due dates for the three requests to answer, and the workspace opened again on them.
+    void reopenWithDeadlines();
     FMain* main() { return m_frame->workspace(); }
     GridView* list() { return main()->requestList(); }
     QStringList column(const QString& title);
@@ -786,6 +791,109 @@ void TestRequestRegister::attachmentsNeedARequest()
     m_frame->findChild<QAction*>(QStringLiteral("tb_Allegati"))->trigger();
     QCOMPARE(m_dialogs.texts(), QStringList({"Selezionare una richiesta"}));
     QCOMPARE(m_dialogs.last().title, QString("Indagine non selezionata"));
+}
+
+void TestRequestRegister::reopenWithDeadlines()
+{
+    m_frame.reset();
+    Database& db = *m_startup->database();
+    const QList<QPair<QString, QString>> terms{
+        {"01234567890-A", "01/03/2026"}, {"01234567890-B", "10032026"}, {"99999999999-C", "da concordare"}};
+    for (const auto& [code, term] : terms)
+        QVERIFY(
+            !db.exec(QStringLiteral("UPDATE A_DATIGENERALI SET TERMINE_RISPOSTA=? WHERE CODICE_UNIVOCO=?"),
+                     {term, code}));
+    m_frame = std::make_unique<FMDI>(m_startup->settings(), *m_startup->database(), m_dialogs);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+}
+
+// Overdue rows red, rows due within five days amber, each saying so in "Scadenza";
+// the column sorts by the date; the welcome panel counts both.
+void TestRequestRegister::deadlinesInColourAndWords()
+{
+    reopenWithDeadlines();
+    QCOMPARE(child<QLabel>("NScadute")->text(), QString("Indagini scadute: 1"));
+    QCOMPARE(child<QLabel>("NInScadenza")->text(), QString("Indagini in scadenza entro 5 giorni: 1"));
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    QCOMPARE(column(QStringLiteral("Codice")),
+             QStringList({"01234567890-B", "01234567890-A", "99999999999-C"}));
+    QCOMPARE(
+        column(QStringLiteral("Scadenza")),
+        QStringList({"10/03/2026 - 3 giorni - IN SCADENZA", "01/03/2026 - SCADUTA da 6 giorni", "nessuna"}));
+    const GridModel* grid = list()->grid();
+    const auto colour = [&](int row) {
+        return grid->data(grid->index(row, 1), Qt::BackgroundRole).value<QColor>();
+    };
+    QCOMPARE(colour(0), QColor(0xff, 0xd9, 0x8a));
+    QCOMPARE(colour(1), QColor(0xf6, 0xb8, 0xb8));
+    QVERIFY(!colour(2).isValid());
+
+    const int due = grid->columnOf(QStringLiteral("Scadenza"));
+    QVERIFY(!list()->isColumnHidden(due));
+    list()->sortByColumn(due); // descending: none first, then the latest
+    QCOMPARE(column(QStringLiteral("Codice")),
+             QStringList({"99999999999-C", "01234567890-B", "01234567890-A"}));
+    list()->sortByColumn(due);
+    QCOMPARE(column(QStringLiteral("Codice")),
+             QStringList({"01234567890-A", "01234567890-B", "99999999999-C"}));
+    QCOMPARE(colour(0), QColor(0xf6, 0xb8, 0xb8)); // the colour follows its row
+}
+
+// Enter in the search field lists the requests of every state found, with their
+// state; Escape returns to the list that was shown.
+void TestRequestRegister::searchFieldAndEscape()
+{
+    Database& db = *m_startup->database();
+    QVERIFY(!db.exec(QStringLiteral("UPDATE A_SOGGETTI SET CF=? WHERE CODICE_UNIVOCO IN (?, ?)"),
+                     {QStringLiteral("BNCLGU70B02F205X"), QStringLiteral("01234567890-B"),
+                      QStringLiteral("01234567890-F")}));
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    const QString title = child<QPushButton>("Command2")->text();
+    auto* field = child<QLineEdit>("txtCerca");
+    QVERIFY(field && field->isVisible());
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("bnclgu70b02f205x"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(column(QStringLiteral("Codice")), QStringList({"01234567890-B", "01234567890-F"}));
+    QCOMPARE(column(QStringLiteral("Stato")), QStringList({"DA RISPONDERE", "CHIUSA"}));
+    QVERIFY(child<QPushButton>("Command2")->text().contains(QLatin1String("2 indagini trovate")));
+    QCOMPARE(main()->currentRequest(), QString("01234567890-B"));
+
+    QTest::keyClick(list(), Qt::Key_Escape);
+    QVERIFY(!main()->searching());
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(child<QPushButton>("Command2")->text(), title);
+    QCOMPARE(list()->grid()->rowCount(), 3);
+
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("NESSUNO"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(list()->grid()->rowCount(), 0);
+    QCOMPARE(main()->currentRequest(), QString());
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(list()->grid()->rowCount(), 3);
+}
+
+// Pictures of the welcome panel and the list with the due dates, and of a search,
+// for a person to look at (VESPO_SCREENS names the folder).
+void TestRequestRegister::deadlineScreenshots()
+{
+    const QString folder = qEnvironmentVariable("VESPO_SCREENS");
+    if (folder.isEmpty())
+        QSKIP("VESPO_SCREENS non impostata: nessuna immagine");
+    reopenWithDeadlines();
+    m_frame->resize(1366, 768);
+    QVERIFY(m_frame->grab().save(folder + QStringLiteral("/FINI_scadenze.png")));
+    QTest::mouseClick(child<QPushButton>("Cmd_VAI"), Qt::LeftButton);
+    list()->selectRow(2); // both coloured rows unselected
+    QVERIFY(m_frame->grab().save(folder + QStringLiteral("/LVric_scadenze.png")));
+    auto* field = child<QLineEdit>("txtCerca");
+    QTest::keyClicks(field, QStringLiteral("rossi"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(m_frame->grab().save(folder + QStringLiteral("/LVric_ricerca.png")));
 }
 
 QTEST_MAIN(TestRequestRegister)

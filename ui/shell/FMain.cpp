@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "AttachmentIndex.h"
+#include "DeadlineCounts.h"
 #include "ErrorBar.h"
 #include "FRIS.h"
 #include "FTabCF.h"
@@ -20,6 +22,8 @@
 #include "RequestDeletion.h"
 #include "RequestDetailsPanel.h"
 #include "RequestListQuery.h"
+#include "RequestSearch.h"
+#include "ResponseDeadline.h"
 
 namespace vespo {
 
@@ -115,6 +119,23 @@ QWidget* FMain::buildWelcomePanel()
     layout->addSpacing(24);
     layout->addWidget(label(panel, "DesRel", m_settings.releaseText, 11, false));
     layout->addWidget(label(panel, "Versione", m_settings.modeText, 11, true));
+    layout->addSpacing(16);
+    // The requests to answer whose due date is past or near, as of the run's day.
+    DeadlineCounts counts;
+    if (!DeadlineCounts::count(m_db, today(), &counts)) {
+        auto* overdue =
+            label(panel, "NScadute", QStringLiteral("Indagini scadute: ") + QString::number(counts.overdue),
+                  12, true);
+        auto* soon = label(panel, "NInScadenza",
+                           QStringLiteral("Indagini in scadenza entro %1 giorni: %2")
+                               .arg(ResponseDeadline::soonDays)
+                               .arg(counts.dueSoon),
+                           12, true);
+        overdue->setStyleSheet(counts.overdue > 0 ? QStringLiteral("color: #b00000;") : QString());
+        soon->setStyleSheet(counts.dueSoon > 0 ? QStringLiteral("color: #9a5a00;") : QString());
+        layout->addWidget(overdue);
+        layout->addWidget(soon);
+    }
     layout->addSpacing(24);
 
     auto* enterButton = new QPushButton(QStringLiteral("Entra"), panel);
@@ -238,12 +259,41 @@ QWidget* FMain::buildRequestPanel()
     m_title->setFont(bold);
     layout->addWidget(m_title);
 
+    m_search = new QLineEdit(panel);
+    m_search->setObjectName(QStringLiteral("txtCerca"));
+    m_search->setPlaceholderText(
+        QStringLiteral("Cerca in tutte le indagini: codice, protocollo, struttura, "
+                       "codice fiscale, partita IVA, cognome, denominazione (Invio)"));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { search(m_search->text()); });
+    layout->addWidget(m_search);
+    m_leaveSearch = new QShortcut(QKeySequence(Qt::Key_Escape), panel);
+    m_leaveSearch->setContext(Qt::WidgetWithChildrenShortcut);
+    m_leaveSearch->setEnabled(false);
+    connect(m_leaveSearch, &QShortcut::activated, this, &FMain::leaveSearch);
+
     auto* split = new QSplitter(Qt::Vertical, panel);
     split->setObjectName(QStringLiteral("DivisoreElenco"));
     m_listSplit = split;
     m_list = new GridView(split);
     m_list->setObjectName(QStringLiteral("LVric"));
     m_list->setShowsIcons(true);
+    // Rows due within a few days in amber, overdue ones in red; their "Scadenza" says it in words too.
+    m_list->grid()->rowColour = [](const GridModel& grid, int row) {
+        const int column = grid.columnOf(QStringLiteral("Scadenza"));
+        if (column < 0)
+            return QColor();
+        switch (ResponseDeadline::urgencyOfText(grid.text(row, column))) {
+        case ResponseDeadline::Urgency::Overdue:
+            return QColor(0xf6, 0xb8, 0xb8);
+        case ResponseDeadline::Urgency::DueSoon:
+            return QColor(0xff, 0xd9, 0x8a);
+        case ResponseDeadline::Urgency::Open:
+        case ResponseDeadline::Urgency::None:
+            break;
+        }
+        return QColor();
+    };
     connect(m_list, &GridView::rowActivated, this, &FMain::makeCurrent);
     connect(m_list, &GridView::contextMenuAt, this, &FMain::requestMenuRequested);
     m_details = new RequestDetailsPanel(m_settings, m_db, *m_errors, split);
@@ -348,6 +398,7 @@ void FMain::loadResponseHeader()
 
 void FMain::enter()
 {
+    m_searchText.clear();
     m_welcome->hide();
     m_requests->show();
     m_response->hide();
@@ -363,6 +414,7 @@ void FMain::showList(RequestState state)
     if (!leaveCurrent())
         return;
     m_session.current = state;
+    m_searchText.clear();
     m_tree->setCurrentItem(m_tree->topLevelItem(0));
     m_lastNodeCaption = m_tree->topLevelItem(0)->text(0);
     m_welcome->hide();
@@ -409,20 +461,34 @@ void FMain::rebuildList()
                    ? QStringLiteral("AL")
                    : QString();
     };
-    const auto statement = RequestListQuery::build(m_db.dialect(), state);
     GridModel::Options options;
     options.dateCompanions = true;
-    if (auto error = m_list->fill(m_db, statement.sql, statement.params, options))
-        m_dialogs.message(QStringLiteral("Errore nella lettura delle indagini: ") + error->describe(),
-                          programTitle(), Icon::Critical);
-    int total = -1;
-    if (state.rowLimit == SessionState::shortLimit && grid->rowCount() >= state.rowLimit) {
-        const auto counting = RequestListQuery::count(m_db.dialect(), state);
-        Query q = m_db.query(counting.sql, counting.params);
-        if (q.ok() && q.next())
-            total = q.value(0).toInt();
+    m_leaveSearch->setEnabled(searching());
+    if (m_search->text() != m_searchText)
+        m_search->setText(m_searchText);
+    if (searching()) {
+        const auto found = RequestSearch::build(m_db.dialect(), m_searchText);
+        options.shaper = RequestSearch::shaper();
+        if (auto error = m_list->fill(m_db, found.sql, found.params, options))
+            m_dialogs.message(QStringLiteral("Errore nella ricerca delle indagini: ") + error->describe(),
+                              programTitle(), Icon::Critical);
+        m_title->setText(RequestSearch::title(m_searchText, grid->rowCount()));
+    } else {
+        const auto statement = RequestListQuery::build(m_db.dialect(), state);
+        options.shaper = RequestListQuery::shaper(state, today());
+        options.datedTitles = {QStringLiteral("Scadenza")};
+        if (auto error = m_list->fill(m_db, statement.sql, statement.params, options))
+            m_dialogs.message(QStringLiteral("Errore nella lettura delle indagini: ") + error->describe(),
+                              programTitle(), Icon::Critical);
+        int total = -1;
+        if (state.rowLimit == SessionState::shortLimit && grid->rowCount() >= state.rowLimit) {
+            const auto counting = RequestListQuery::count(m_db.dialect(), state);
+            Query q = m_db.query(counting.sql, counting.params);
+            if (q.ok() && q.next())
+                total = q.value(0).toInt();
+        }
+        m_title->setText(RequestListQuery::title(state, grid->rowCount(), total));
     }
-    m_title->setText(RequestListQuery::title(state, grid->rowCount(), total));
 
     if (!sortedTitle.isEmpty() && grid->columnOf(sortedTitle) >= 0)
         m_list->sortAgain(grid->columnOf(sortedTitle), sortMark);
@@ -453,6 +519,37 @@ void FMain::rebuildList()
     if (code == m_current && m_details->isModified())
         return;
     showRequest(code);
+}
+
+QDate FMain::today() const
+{
+    const QDate day = QDate::fromString(m_settings.startDate, QStringLiteral("dd/MM/yyyy"));
+    return day.isValid() ? day : QDate::currentDate();
+}
+
+void FMain::search(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        leaveSearch();
+        return;
+    }
+    if (!leaveCurrent())
+        return;
+    m_searchText = text.trimmed();
+    m_welcome->hide();
+    m_errors->dismiss();
+    showRequestPanel(0);
+    m_list->setFocus(); // Escape from here returns as from the field
+}
+
+void FMain::leaveSearch()
+{
+    if (!searching() || !leaveCurrent())
+        return;
+    m_searchText.clear();
+    m_search->clear();
+    rebuildList();
+    m_list->setFocus();
 }
 
 QString FMain::codeAt(int row) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QWidget>
 
 #include "Database.h"
@@ -9,6 +10,8 @@
 #include "SessionState.h"
 
 class QLabel;
+class QLineEdit;
+class QShortcut;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -56,6 +59,11 @@ class FMain : public QWidget
     void showRequests();
     // List and detail tabs side by side (a wide screen) or one above the other.
     void setSideBySide(bool sideBySide);
+    // The requests of every state that the text finds, in the list; blank: the current list again.
+    void search(const QString& text);
+    // Escape: back from the search results to the current list.
+    void leaveSearch();
+    bool searching() const { return !m_searchText.isEmpty(); }
     void toggleRowLimit(); // "El. Completo"
     void deleteSelected(); // ELIMINA_RICHIESTA
     void selectOperator(); // SELCF: the operators table
@@ -87,6 +95,8 @@ class FMain : public QWidget
     // Before the current request is left: asks to save unconfirmed edits; false when the user cancels.
     bool leaveCurrent();
     void updateStateButtons();
+    // The run's day, from which due dates are counted.
+    QDate today() const;
 
     RunSettings& m_settings;
     Database& m_db;
@@ -105,6 +115,9 @@ class FMain : public QWidget
     QLabel* m_operatorCode = nullptr;
     QLabel* m_operatorName = nullptr;
     QPushButton* m_title = nullptr;
+    QLineEdit* m_search = nullptr;
+    QShortcut* m_leaveSearch = nullptr;
+    QString m_searchText; // the search whose results the list shows; empty: the current list
     GridView* m_list = nullptr;
     RequestDetailsPanel* m_details = nullptr;
     ErrorBar* m_errors = nullptr;

@@ -18,6 +18,21 @@ QString sortableDate(const QString& cell)
     return conv::reorderDate(cell.left(10));
 }
 
+// "dd/mm/yyyy..." as "yyyymmdd"; a text that does not begin with a date sorts last.
+QString sortableLeadingDate(const QString& cell)
+{
+    const auto digitsAt = [&](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i)
+            if (cell[i] < QLatin1Char('0') || cell[i] > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    if (cell.size() < 10 || cell[2] != QLatin1Char('/') || cell[5] != QLatin1Char('/') || !digitsAt(0, 2) ||
+        !digitsAt(3, 2) || !digitsAt(6, 4))
+        return QStringLiteral("~");
+    return cell.mid(6, 4) + cell.mid(3, 2) + cell.left(2);
+}
+
 } // namespace
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -39,12 +54,19 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
     // the sortable companions of its dates.
     ReportTable table;
     const int offset = options.iconColumn && !options.itemTextFirst ? 1 : 0;
-    QVector<int> companions; // query column of each companion
+    QVector<int> companions;   // query column of each companion
+    QVector<bool> leadingDate; // per companion: from a column of datedTitles
     const auto start = [&](const QStringList& titles) {
         if (options.dateCompanions)
             for (int i = 0; i < titles.size() && companions.size() < 10; ++i)
                 if (titles[i].startsWith(QLatin1String("Data")))
                     companions << i;
+        leadingDate.fill(false, companions.size());
+        for (const QString& title : options.datedTitles)
+            if (const int i = int(titles.indexOf(title)); i >= 0 && !companions.contains(i)) {
+                companions << i;
+                leadingDate << true;
+            }
     };
     const auto add = [&](const QStringList& cells) {
         QStringList row;
@@ -52,11 +74,12 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
         if (offset)
             row << QString();
         row << cells;
-        for (int c : std::as_const(companions))
-            row << sortableDate(cells[c]);
+        for (int k = 0; k < companions.size(); ++k)
+            row << (leadingDate[k] ? sortableLeadingDate(cells[companions[k]])
+                                   : sortableDate(cells[companions[k]]));
         m_rows << std::move(row);
     };
-    if (auto error = table.stream(db, sql, params, start, add)) {
+    if (auto error = table.stream(db, sql, params, start, add, options.shaper)) {
         m_rows.clear();
         endResetModel();
         return error;
@@ -117,6 +140,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         return text(index.row(), index.column());
+    case Qt::BackgroundRole:
+        if (rowColour)
+            if (const QColor colour = rowColour(*this, index.row()); colour.isValid())
+                return colour;
+        return {};
     case Qt::DecorationRole:
         if (index.column() == 0 && !m_icons.value(index.row()).isEmpty())
             return m_iconSet.value(m_icons[index.row()]);

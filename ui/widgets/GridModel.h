@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QIcon>
 #include <QStringList>
 #include <QVector>
@@ -22,9 +23,13 @@ class GridModel : public QAbstractTableModel
 
     struct Options
     {
-        bool iconColumn = true;      // a first column " " that carries the row icon
-        bool dateCompanions = false; // hidden "<title>XX" yyyymmdd companions of "Data..." columns
-        bool itemTextFirst = false;  // the first query column is the item's text (no icon column)
+        bool iconColumn = true;       // a first column " " that carries the row icon
+        bool dateCompanions = false;  // hidden "<title>XX" yyyymmdd companions of "Data..." columns
+        bool itemTextFirst = false;   // the first query column is the item's text (no icon column)
+        ReportTable::Shaper shaper{}; // columns worked out from others of the row
+        // Further columns whose texts begin with a date dd/mm/yyyy: they sort by it
+        // through a hidden companion too, rows without a date last.
+        QStringList datedTitles{};
     };
 
     explicit GridModel(QObject* parent = nullptr);
@@ -51,6 +56,9 @@ class GridModel : public QAbstractTableModel
     void setIcon(int row, const QString& key);
     QString icon(int row) const { return m_icons.value(row); }
     void setIconSet(const QHash<QString, QIcon>& icons) { m_iconSet = icons; }
+
+    // The background of a row (an invalid colour: none), asked when the row is drawn.
+    std::function<QColor(const GridModel&, int row)> rowColour;
 
     // Sorts by a column as text; the header of markColumn shows "ZA" or "AZ".
     void sortAsText(int sortColumn, Qt::SortOrder order, int markColumn);

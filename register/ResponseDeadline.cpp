@@ -1,0 +1,158 @@
+#include "ResponseDeadline.h"
+
+#include "Conversions.h"
+
+namespace vespo {
+
+namespace {
+
+const QString dueSoonMark = QStringLiteral("IN SCADENZA");
+const QString overdueMark = QStringLiteral("SCADUTA");
+
+QString days(qint64 n)
+{
+    return n == 1 ? QStringLiteral("1 giorno") : QString::number(n) + QStringLiteral(" giorni");
+}
+
+} // namespace
+
+// Read by hand, not by regular expressions: the list works out a due date per row.
+std::optional<QDate> ResponseDeadline::dueDate(const QString& term, const QDate& received)
+{
+    const QStringView t = QStringView(term).trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (i >= t.size() || !t[i].isDigit() || t[i].unicode() > 127)
+                return -1;
+            value = value * 10 + (t[i].unicode() - u'0');
+        }
+        return value;
+    };
+    // A date, dd/mm/yyyy or ddmmyyyy.
+    const bool slashed = t.size() == 10 && t[2] == QLatin1Char('/') && t[5] == QLatin1Char('/');
+    if (slashed || (t.size() == 8 && digits(0, 8) >= 0)) {
+        const int shift = slashed ? 1 : 0;
+        const int year = digits(4 + 2 * shift, 4), month = digits(2 + shift, 2), day = digits(0, 2);
+        const QDate date = year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
+        if (!date.isValid())
+            return std::nullopt;
+        return date;
+    }
+    // A number of days: alone, or the first number followed by "gg" or "giorn..."
+    // ("30 giorni dalla notifica", "entro 10 gg.").
+    int days = -1;
+    if (t.size() <= 4 && digits(0, t.size()) >= 0) {
+        days = digits(0, t.size());
+    } else {
+        for (qsizetype i = 0; i < t.size() && days < 0; ++i) {
+            if (!t[i].isDigit() || (i > 0 && !t[i - 1].isSpace()))
+                continue;
+            qsizetype end = i;
+            while (end < t.size() && t[end].isDigit())
+                ++end;
+            qsizetype word = end;
+            while (word < t.size() && t[word].isSpace())
+                ++word;
+            const QStringView rest = t.mid(word);
+            const bool gg = rest.startsWith(QLatin1String("gg"), Qt::CaseInsensitive) &&
+                            (rest.size() == 2 || !rest[2].isLetter());
+            if (end - i <= 4 && (gg || rest.startsWith(QLatin1String("giorn"), Qt::CaseInsensitive)))
+                days = digits(i, end - i);
+            i = end;
+        }
+    }
+    if (days < 0 || !received.isValid())
+        return std::nullopt;
+    return received.addDays(days);
+}
+
+namespace {
+
+// "dd/mm/yyyy" (and what follows it) or "ddmmyyyy", read by hand: the list reads one per row.
+QDate fixedDate(QStringView text)
+{
+    const bool slashed = text.size() >= 10 && text[2] == QLatin1Char('/') && text[5] == QLatin1Char('/');
+    if (!slashed && text.size() != 8)
+        return {};
+    const auto number = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const int shift = slashed ? 1 : 0;
+    const int year = number(4 + 2 * shift, 4), month = number(2 + shift, 2), day = number(0, 2);
+    return year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
+}
+
+} // namespace
+
+QDate ResponseDeadline::receivedOn(const QVariant& receipt, const QString& requestDate)
+{
+    if (receipt.typeId() == QMetaType::QString) {
+        const QString text = receipt.toString().trimmed();
+        if (const QDate date = fixedDate(text); date.isValid())
+            return date;
+        if (!text.isEmpty()) {
+            const QDateTime when = conv::toDate(receipt);
+            if (when.isValid() && !conv::isZeroDate(when))
+                return when.date();
+        }
+    } else if (!receipt.isNull()) {
+        const QDateTime when = conv::toDate(receipt);
+        if (when.isValid() && !conv::isZeroDate(when))
+            return when.date();
+    }
+    return fixedDate(QStringView(requestDate).trimmed());
+}
+
+ResponseDeadline::Urgency ResponseDeadline::urgency(const std::optional<QDate>& due, const QDate& today)
+{
+    if (!due)
+        return Urgency::None;
+    const qint64 left = today.daysTo(*due);
+    if (left < 0)
+        return Urgency::Overdue;
+    return left <= soonDays ? Urgency::DueSoon : Urgency::Open;
+}
+
+QString ResponseDeadline::text(const std::optional<QDate>& due, const QDate& today)
+{
+    if (!due)
+        return QStringLiteral("nessuna");
+    const auto pad = [](int n, int width) {
+        return QString::number(n).rightJustified(width, QLatin1Char('0'));
+    };
+    const QString date =
+        pad(due->day(), 2) + QLatin1Char('/') + pad(due->month(), 2) + QLatin1Char('/') + pad(due->year(), 4);
+    const qint64 left = today.daysTo(*due);
+    switch (urgency(due, today)) {
+    case Urgency::Overdue:
+        return date + QStringLiteral(" - ") + overdueMark + QStringLiteral(" da ") + days(-left);
+    case Urgency::DueSoon:
+        return date + QStringLiteral(" - ") + (left == 0 ? QStringLiteral("oggi") : days(left)) +
+               QStringLiteral(" - ") + dueSoonMark;
+    case Urgency::Open:
+    case Urgency::None:
+        break;
+    }
+    return date + QStringLiteral(" - ") + days(left);
+}
+
+ResponseDeadline::Urgency ResponseDeadline::urgencyOfText(const QString& text)
+{
+    if (text.contains(overdueMark))
+        return Urgency::Overdue;
+    if (text.endsWith(dueSoonMark))
+        return Urgency::DueSoon;
+    return text.isEmpty() || text == QLatin1String("nessuna") ? Urgency::None : Urgency::Open;
+}
+
+} // namespace vespo
