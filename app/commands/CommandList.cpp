@@ -13,6 +13,7 @@ std::unique_ptr<Command> respondNegativeCommand();
 std::unique_ptr<Command> receiptsCommand();
 std::unique_ptr<Command> backupCommand();
 std::unique_ptr<Command> restoreCommand();
+std::unique_ptr<Command> crossCheckCommand();
 
 const std::vector<std::unique_ptr<Command>>& CommandList::all()
 {
@@ -28,6 +29,7 @@ const std::vector<std::unique_ptr<Command>>& CommandList::all()
         list.push_back(receiptsCommand());
         list.push_back(backupCommand());
         list.push_back(restoreCommand());
+        list.push_back(crossCheckCommand());
         return list;
     }();
     return commands;

@@ -19,6 +19,7 @@ namespace vespo {
 class FMain;
 class HelpViewer;
 class NegativeResponseCommands;
+class RegistryCheckCommand;
 class ResponseFileCommands;
 
 // The frame window: the "Funzioni" and "Aiuto" menus, the request popup menu
@@ -36,6 +37,8 @@ class FMDI : public QMainWindow
     ResponseFileCommands* responseFiles() const { return m_responseFiles.get(); }
     // Negative responses of many requests: single files or merged.
     NegativeResponseCommands* negativeResponses() const { return m_negativeResponses.get(); }
+    // The registry cross-check of the workspace button Cmd_ckTarsel.
+    RegistryCheckCommand* registryCheck() const { return m_registryCheck.get(); }
     QMenu* popupMenu() const { return m_popup; }
     QToolBar* toolbar() const { return m_toolbar; }
 
@@ -72,6 +75,7 @@ class FMDI : public QMainWindow
     QPointer<HelpViewer> m_help;
     std::unique_ptr<ResponseFileCommands> m_responseFiles;
     std::unique_ptr<NegativeResponseCommands> m_negativeResponses;
+    std::unique_ptr<RegistryCheckCommand> m_registryCheck;
 };
 
 } // namespace vespo
