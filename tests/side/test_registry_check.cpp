@@ -124,9 +124,9 @@ void TestRegistryCheck::fillRegistry()
 {
     Database& db = registryDb();
     QVERIFY(!db.exec(
-        QStringLiteral("CREATE TABLE CANA (ACF VARCHAR(16), ocod VARCHAR(16), RAGSOC VARCHAR(50))")));
+        QStringLiteral("CREATE TABLE CANA (ACF VARCHAR(20), ocod VARCHAR(16), RAGSOC VARCHAR(50))")));
     QVERIFY(!db.exec(QStringLiteral("CREATE INDEX IX_CANA_ACF ON CANA (ACF)")));
-    QVERIFY(!db.exec(QStringLiteral("CREATE TABLE CLIENTI (CODFIS VARCHAR(16), PARIVA VARCHAR(11))")));
+    QVERIFY(!db.exec(QStringLiteral("CREATE TABLE CLIENTI (CODFIS VARCHAR(20), PARIVA VARCHAR(11))")));
     Statement cana = db.prepare(QStringLiteral("INSERT INTO CANA (ACF, ocod, RAGSOC) VALUES (?, ?, ?)"));
     for (const auto& [cf, holder] : QList<QPair<QString, QString>>{
              {QStringLiteral("RSSMRA80A01H501U"), op},
