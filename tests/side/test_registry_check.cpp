@@ -143,8 +143,9 @@ QString TestRegistryCheck::siblingConnection() const
 {
     switch (TestHome::backend()) {
     case test::Backend::Sqlite:
-        return QStringLiteral("DRIVER={SQLite3};Database=") +
-               m_odbc.filePath(QStringLiteral("anagrafe.sqlite"));
+        // Through the data source: the SQLite driver leaks a little at each connection
+        // given as DRIVER=...;Database=..., which the sanitizer run would report.
+        return QStringLiteral("dsn=VESPOREG; UID=sa; PWD=zq");
     case test::Backend::PostgresDsn:
         return QStringLiteral("dsn=") + qEnvironmentVariable("VESPO_TEST_PG_DSN") + QStringLiteral("; UID=") +
                m_home->serverUser() + QStringLiteral("; PWD=") + m_home->serverPassword();
