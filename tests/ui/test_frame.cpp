@@ -86,11 +86,11 @@ void TestFrame::requestCommandsWaitForTheWelcomePanel()
 
 void TestFrame::entriesWithoutTheirScreenAreDisabled()
 {
-    for (const char* name : {"MNU_Prt", "C_EXTRA", "MStampa"})
+    for (const char* name : {"MNU_Prt", "MStampa"})
         QVERIFY2(!action(name)->isEnabled(), name);
-    for (const char* name : {"MNU_Del", "VALIDA", "Agg_Ris", "MNU_Esc", "MNU_HLP1", "MnuAiutoNOrmativa",
-                             "MElimina", "MNU_Crea", "MRis", "SELTUTTE", "RISN", "SEL", "desel", "DIADET",
-                             "Salva", "Ripristino"})
+    for (const char* name :
+         {"MNU_Del", "VALIDA", "Agg_Ris", "MNU_Esc", "MNU_HLP1", "MnuAiutoNOrmativa", "MElimina", "MNU_Crea",
+          "MRis", "SELTUTTE", "RISN", "SEL", "desel", "DIADET", "Salva", "Ripristino", "C_EXTRA"})
         QVERIFY2(action(name)->isEnabled(), name);
     QCOMPARE(action("MNU_new")->text(), QString("Carica Nuova Indagine"));
     QCOMPARE(action("tb_Nuova")->toolTip(), QString("Carica Nuova Indagine"));
