@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 
 #include "Conversions.h"
+#include "OdbcString.h"
 #include "SchemaUpgrader.h"
 #include "SettingsStore.h"
 
@@ -14,28 +15,6 @@ namespace vespo {
 namespace {
 
 const QString section = QStringLiteral("opzioni");
-
-// Qt's ODBC driver puts "DSN=" before a string that names neither a driver nor a
-// server, so a data-source string is passed as "NAME;UID=..;PWD=..".
-QString odbcConnectString(QString connection)
-{
-    connection = connection.trimmed();
-    if (connection.startsWith(QLatin1String("dsn="), Qt::CaseInsensitive) &&
-        !connection.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) &&
-        !connection.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
-        connection = connection.mid(4);
-    return connection;
-}
-
-// A value inside an ODBC connection string: braces keep ';' and blanks intact.
-QString odbcValue(const QString& value)
-{
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
-        !value.contains(QLatin1Char('}')) && value.trimmed() == value)
-        return value;
-    return QLatin1Char('{') + QString(value).replace(QLatin1Char('}'), QLatin1String("}}")) +
-           QLatin1Char('}');
-}
 
 } // namespace
 
@@ -239,8 +218,8 @@ bool Startup::openConnection()
         s.mode = DbMode::ServerDsn;
         s.connectionString = QStringLiteral("dsn=VESPOV2; UID=") + s.config.serverUser +
                              QStringLiteral("; PWD=") + s.config.serverPassword;
-        const QString odbc = QStringLiteral("VESPOV2;UID=") + odbcValue(s.config.serverUser) +
-                             QStringLiteral(";PWD=") + odbcValue(s.config.serverPassword);
+        const QString odbc =
+            OdbcString::dataSource(QStringLiteral("VESPOV2"), s.config.serverUser, s.config.serverPassword);
         if (!openOdbc(odbc))
             return false;
         m_log.write(QStringLiteral(" Ok connessione adodb client/server"));
@@ -249,7 +228,7 @@ bool Startup::openConnection()
     }
     s.mode = DbMode::ServerConnectionString;
     s.connectionString = s.config.serverConnection;
-    if (!openOdbc(odbcConnectString(s.connectionString)))
+    if (!openOdbc(OdbcString::adapted(s.connectionString)))
         return false;
     m_log.write(QStringLiteral(" Ok connessione adodb client/server extconn ") + s.connectionString);
     s.modeText = QStringLiteral("Versione 2.0 - Client/Server ExtConn");

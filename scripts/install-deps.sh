@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl1-mesa-dev
   qt6-translations-l10n # Qt's own dialogs and buttons in Italian
   unixodbc unixodbc-dev odbc-postgresql postgresql
+  libsqliteodbc odbc-mdbtools # registry cross-check: SQLite (tests) and Jet files through ODBC
   python3 # scripts/check-layers.sh
   libsqlite3-dev # the benchmarks' bare baselines
   libfreexl-dev libquazip1-qt6-dev # transaction import: .xls, and the zip of .xlsx/.ods

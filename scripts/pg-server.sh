@@ -106,6 +106,13 @@ Description=PostgreSQL ODBC driver (ANSI version)
 Driver=$driver_dir/psqlodbca.so
 Setup=$driver_dir/libodbcpsqlS.so
 EOF2
+# The registry drivers of the cross-check's tests, when installed: SQLite and Jet files.
+for registry_driver in SQLite3:libsqlite3odbc.so MDBTools:libmdbodbc.so; do
+  library="$(find /usr/lib -name "${registry_driver#*:}" -print -quit)"
+  if [ -n "$library" ]; then
+    printf '\n[%s]\nDriver=%s\n' "${registry_driver%%:*}" "$library" >>"$dir/odbcinst.ini"
+  fi
+done
 cat >"$dir/odbc.ini" <<EOF2
 [VESPOV2]
 Driver=PostgreSQL Unicode

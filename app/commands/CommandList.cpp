@@ -16,6 +16,7 @@ std::unique_ptr<Command> backupCommand();
 std::unique_ptr<Command> restoreCommand();
 std::unique_ptr<Command> pecCommand();
 std::unique_ptr<Command> printCommand();
+std::unique_ptr<Command> crossCheckCommand();
 
 const std::vector<std::unique_ptr<Command>>& CommandList::all()
 {
@@ -34,6 +35,7 @@ const std::vector<std::unique_ptr<Command>>& CommandList::all()
         list.push_back(restoreCommand());
         list.push_back(pecCommand());
         list.push_back(printCommand());
+        list.push_back(crossCheckCommand());
         return list;
     }();
     return commands;

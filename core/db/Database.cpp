@@ -84,19 +84,29 @@ std::optional<DbError> Database::reopen()
 
 std::unique_ptr<Database> Database::openOdbc(const QString& connectString, DbError* error)
 {
+    return openOdbc(connectString, error, false);
+}
+
+std::unique_ptr<Database> Database::openForeignOdbc(const QString& connectString, DbError* error)
+{
+    return openOdbc(connectString, error, true);
+}
+
+std::unique_ptr<Database> Database::openOdbc(const QString& connectString, DbError* error, bool anyEngine)
+{
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("vespo-odbc-%1").arg(++counter);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
         db.setDatabaseName(connectString);
     }
-    auto database = adopt(name, error);
+    auto database = adopt(name, error, anyEngine);
     if (!database)
         QSqlDatabase::removeDatabase(name);
     return database;
 }
 
-std::unique_ptr<Database> Database::adopt(const QString& connectionName, DbError* error)
+std::unique_ptr<Database> Database::adopt(const QString& connectionName, DbError* error, bool anyEngine)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isOpen() && !db.open()) {
@@ -104,7 +114,9 @@ std::unique_ptr<Database> Database::adopt(const QString& connectionName, DbError
             *error = toDbError(db.lastError());
         return nullptr;
     }
-    const auto engine = Dialect::engineOf(db);
+    auto engine = Dialect::engineOf(db);
+    if (!engine && anyEngine)
+        engine = Engine::Other;
     if (!engine) {
         if (error)
             *error = {QString(), QStringLiteral("Motore di database non supportato")};

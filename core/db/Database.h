@@ -28,6 +28,9 @@ class Database
     // Opens an ODBC connection string as Qt's ODBC driver takes it (a data source
     // as "NAME;UID=..;PWD=..", or a string with DRIVER= or SERVER=).
     static std::unique_ptr<Database> openOdbc(const QString& connectString, DbError* error);
+    // The same for another program's database that is only read: an engine the
+    // driver does not name is taken too, with standard SQL (Engine::Other).
+    static std::unique_ptr<Database> openForeignOdbc(const QString& connectString, DbError* error);
 
     const Dialect& dialect() const { return *m_dialect; }
     Engine engine() const { return m_dialect->engine(); }
@@ -72,8 +75,10 @@ class Database
   private:
     friend class Statement;
     Database(QString connectionName, std::unique_ptr<Dialect> dialect);
+    static std::unique_ptr<Database> openOdbc(const QString& connectString, DbError* error, bool anyEngine);
     // Opens the connection configured under that Qt connection name.
-    static std::unique_ptr<Database> adopt(const QString& connectionName, DbError* error);
+    static std::unique_ptr<Database> adopt(const QString& connectionName, DbError* error,
+                                           bool anyEngine = false);
     QVariant bindable(const QVariant& value) const;
     // What every new connection of the engine is given after it opens.
     void configure() const;

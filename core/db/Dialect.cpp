@@ -89,6 +89,8 @@ std::unique_ptr<Dialect> Dialect::create(Engine engine)
         return std::make_unique<SqlServerDialect>();
     case Engine::Postgres:
         return std::make_unique<PostgresDialect>();
+    case Engine::Other:
+        return std::make_unique<ForeignDialect>();
     }
     return nullptr;
 }

@@ -17,7 +17,8 @@ enum class Engine
 {
     Sqlite,
     SqlServer,
-    Postgres
+    Postgres,
+    Other // another program's database, only read through ODBC
 };
 
 // What differs between the database engines: data definition, row limits, null
@@ -141,6 +142,18 @@ class PostgresDialect : public Dialect
     QString like(const QString& expression) const override;
     QString selectForShare(const QString& table, const QString& where) const override;
     bool transactionalDdl() const override { return true; }
+};
+
+// Another program's database whose engine the ODBC driver does not name (a Jet
+// file through MDBTools, SQLite through its ODBC driver): only read with standard
+// SELECT statements, so it defines nothing.
+class ForeignDialect : public Dialect
+{
+  public:
+    Engine engine() const override { return Engine::Other; }
+    QString columnType(const Column&) const override { return {}; }
+    std::optional<QString> alterColumnType(const QString&, const Column&) const override { return {}; }
+    QString indexQuery() const override { return {}; }
 };
 
 } // namespace vespo

@@ -24,7 +24,7 @@ class TestFrame : public QObject
     void init();
     void cleanup();
     void requestCommandsWaitForTheWelcomePanel();
-    void entriesWithoutTheirScreenAreDisabled();
+    void everyEntryHasItsScreen();
     void validatorNotInstalled();
     void validatorLauncherStarts();
     void refreshOfNegativeAnswers();
@@ -87,13 +87,11 @@ void TestFrame::requestCommandsWaitForTheWelcomePanel()
     QCOMPARE(m_dialogs.shown.size(), 1);
 }
 
-void TestFrame::entriesWithoutTheirScreenAreDisabled()
+void TestFrame::everyEntryHasItsScreen()
 {
-    for (const char* name : {"C_EXTRA"})
-        QVERIFY2(!action(name)->isEnabled(), name);
-    for (const char* name : {"MNU_Prt", "MStampa", "tb_Stampa", "MNU_Del", "VALIDA", "Agg_Ris", "MNU_Esc", "MNU_HLP1", "MnuAiutoNOrmativa",
-                             "MElimina", "MNU_Crea", "MRis", "SELTUTTE", "RISN", "SEL", "desel", "DIADET",
-                             "Salva", "Ripristino"})
+    for (const char* name : {"MNU_Prt", "MStampa", "tb_Stampa", "MNU_Del", "VALIDA", "Agg_Ris", "MNU_Esc", "MNU_HLP1",
+                             "MnuAiutoNOrmativa", "MElimina", "MNU_Crea", "MRis", "SELTUTTE", "RISN", "SEL", "desel",
+                             "DIADET", "Salva", "Ripristino", "C_EXTRA"})
         QVERIFY2(action(name)->isEnabled(), name);
     QCOMPARE(action("MNU_new")->text(), QString("Carica Nuova Indagine"));
     QCOMPARE(action("tb_Nuova")->toolTip(), QString("Carica Nuova Indagine"));

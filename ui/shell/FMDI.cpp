@@ -26,6 +26,7 @@
 #include "HelpViewer.h"
 #include "NegativeAnswerRefresh.h"
 #include "NegativeResponseCommands.h"
+#include "RegistryCheckCommand.h"
 #include "RequestDetailsPanel.h"
 #include "RequestLoading.h"
 #include "ResponseFileCommands.h"
@@ -115,6 +116,10 @@ FMDI::FMDI(RunSettings& settings, Database& db, Dialogs& dialogs, QWidget* paren
         m_negativeResponses->mergeOrSingle();
     });
     setCommand(QStringLiteral("RISN"), [this] { m_negativeResponses->mergeOrSingle(); });
+    m_registryCheck =
+        std::make_unique<RegistryCheckCommand>(settings, db, dialogs, *m_main, *m_negativeResponses, this);
+    setCommand(QStringLiteral("C_EXTRA"), [this] { m_registryCheck->configure(); });
+    connect(m_main, &FMain::registryCheckRequested, this, [this] { m_registryCheck->run(); });
     auto* archives = new ArchiveMenu(this, m_settings, m_db, m_dialogs);
     setCommand(QStringLiteral("Salva"), [archives] { archives->createBackup(); });
     setCommand(QStringLiteral("Ripristino"),

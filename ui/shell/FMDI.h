@@ -20,6 +20,7 @@ class FMain;
 class FStampa;
 class HelpViewer;
 class NegativeResponseCommands;
+class RegistryCheckCommand;
 class ResponseFileCommands;
 
 // The frame window: the "Funzioni" and "Aiuto" menus, the request popup menu
@@ -37,6 +38,8 @@ class FMDI : public QMainWindow
     ResponseFileCommands* responseFiles() const { return m_responseFiles.get(); }
     // Negative responses of many requests: single files or merged.
     NegativeResponseCommands* negativeResponses() const { return m_negativeResponses.get(); }
+    // The registry cross-check of the workspace button Cmd_ckTarsel.
+    RegistryCheckCommand* registryCheck() const { return m_registryCheck.get(); }
     QMenu* popupMenu() const { return m_popup; }
     QToolBar* toolbar() const { return m_toolbar; }
     // The print screen last opened, while it is open.
@@ -78,6 +81,7 @@ class FMDI : public QMainWindow
     QPointer<FStampa> m_print;
     std::unique_ptr<ResponseFileCommands> m_responseFiles;
     std::unique_ptr<NegativeResponseCommands> m_negativeResponses;
+    std::unique_ptr<RegistryCheckCommand> m_registryCheck;
 };
 
 } // namespace vespo

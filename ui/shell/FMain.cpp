@@ -242,6 +242,11 @@ QWidget* FMain::buildLeftSide()
     receipts->setObjectName(QStringLiteral("Cmd_DIA"));
     connect(receipts, &QPushButton::clicked, this, &FMain::receiptLoadingRequested);
     layout->addWidget(receipts);
+
+    auto* registryCheck = new QPushButton(QStringLiteral("Controllo Anagrafiche TARSEL"), side);
+    registryCheck->setObjectName(QStringLiteral("Cmd_ckTarsel"));
+    connect(registryCheck, &QPushButton::clicked, this, &FMain::registryCheckRequested);
+    layout->addWidget(registryCheck);
     return side;
 }
 

@@ -77,6 +77,8 @@ class FMain : public QWidget
     void requestMenuRequested(const QPoint& globalPos);
     // "Carica Ricevute Diagnostico" (Cmd_DIA): the frame opens the receipt loading.
     void receiptLoadingRequested();
+    // "Controllo Anagrafiche TARSEL" (Cmd_ckTarsel): the frame runs the registry cross-check.
+    void registryCheckRequested();
     // A short confirmation for the status bar (a save).
     void statusMessage(const QString& text);
 
