@@ -9,7 +9,7 @@ packages=(
   qt6-translations-l10n # Qt's own dialogs and buttons in Italian
   unixodbc unixodbc-dev odbc-postgresql postgresql
   python3 # scripts/check-layers.sh
-  libsqlite3-dev # the benchmarks' bare baselines
+  libsqlite3-dev # the SQLite statements of core/db, and the benchmarks' bare baselines
   libfreexl-dev libquazip1-qt6-dev # transaction import: .xls, and the zip of .xlsx/.ods
   # scripts/start.sh without a display: a virtual one, and fonts to draw the text with
   xvfb xauth fonts-dejavu-core
