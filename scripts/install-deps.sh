@@ -10,7 +10,7 @@ packages=(
   unixodbc unixodbc-dev odbc-postgresql postgresql
   libsqliteodbc odbc-mdbtools # registry cross-check: SQLite (tests) and Jet files through ODBC
   python3 # scripts/check-layers.sh
-  libsqlite3-dev # the benchmarks' bare baselines
+  libsqlite3-dev # the SQLite statements of core/db, and the benchmarks' bare baselines
   libfreexl-dev libquazip1-qt6-dev # transaction import: .xls, and the zip of .xlsx/.ods
   libxml2-dev # schema validation of the written responses
   libssl-dev libgmime-3.0-dev libcurl4-openssl-dev # signed files, mail messages, the certified mailbox

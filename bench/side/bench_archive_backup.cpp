@@ -7,11 +7,11 @@
 // for several rounds and the medians are printed. The restore is measured without
 // the safety backup (which is a backup like the one measured first).
 //
-// Measured on the 2-core build machine (1,000,000 rows, 3 rounds): backup 2.7x the bare time
-// (5.3 s), restore 4.9x (22 s); peak memory 1.4x and 1.1x (17 and 15 MB), the same as with
-// 100,000 rows. Most of the restore's time goes to binding values through Qt SQL (each bound
-// value is looked up by a generated placeholder name); the backup's floor is reading rows
-// through Qt SQL, about 1.8x the bare read.
+// Measured on the 2-core build machine, shared with other builds (1,000,000 rows, 3 rounds,
+// two runs): backup 1.9x and 2.1x the bare time, restore 3.2x and 3.4x; peak memory 1.4x and
+// 1.1x (17 and 15 MB), the same as with 100,000 rows. Statements on SQLite bind and read
+// through the engine's C API; what the restore adds to its floor is reading the file twice
+// (checked whole before anything changes), decoding it to text and parsing each value.
 //
 //   bench_archive_backup [REQUESTS [ROUNDS]]          (default 10000 requests, 3 rounds)
 //   BENCH_DIR=DIR bench_archive_backup ...            keeps the databases and files in DIR

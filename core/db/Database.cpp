@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include "Schema.h"
+#include "SqliteConnection.h"
 
 namespace vespo {
 
@@ -31,6 +32,7 @@ Database::Database(QString connectionName, std::unique_ptr<Dialect> dialect)
 
 Database::~Database()
 {
+    m_sqlite.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -56,8 +58,21 @@ std::unique_ptr<Database> Database::openSqlite(const QString& path, DbError* err
         }
     }
     auto database = std::unique_ptr<Database>(new Database(name, Dialect::create(Engine::Sqlite)));
+    database->takeHandle();
     database->configure();
     return database;
+}
+
+void Database::takeHandle()
+{
+    m_sqlite.reset();
+    const QSqlDatabase db = handle();
+    if (!db.isOpen() || !db.driver())
+        return;
+    const QVariant native = db.driver()->handle();
+    if (native.isValid() && qstrcmp(native.typeName(), "sqlite3*") == 0)
+        if (sqlite3* engine = *static_cast<sqlite3* const*>(native.data()))
+            m_sqlite = std::make_unique<SqliteConnection>(engine);
 }
 
 void Database::configure() const
@@ -73,11 +88,13 @@ bool Database::ping() const
 
 std::optional<DbError> Database::reopen()
 {
+    m_sqlite.reset();
     QSqlDatabase db = handle();
     db.close();
     m_depth = 0;
     if (!db.open())
         return toDbError(db.lastError());
+    takeHandle();
     configure();
     return std::nullopt;
 }

@@ -14,6 +14,8 @@
 
 namespace vespo {
 
+class SqliteConnection;
+
 // The shared connection of a run, with the dialect of its engine. Every value
 // reaches the database as a bound parameter: a QString (even a null one) binds as
 // text, QVariant() binds as Null, dates take the engine's stored form.
@@ -80,6 +82,11 @@ class Database
     static std::unique_ptr<Database> adopt(const QString& connectionName, DbError* error,
                                            bool anyEngine = false);
     QVariant bindable(const QVariant& value) const;
+    // The engine's own handle when the connection is Qt's SQLite driver, else null.
+    SqliteConnection* sqlite() const { return m_sqlite.get(); }
+    // Takes the engine's handle of a newly opened connection, releasing the statements
+    // prepared on the one before.
+    void takeHandle();
     // What every new connection of the engine is given after it opens.
     void configure() const;
 
@@ -88,6 +95,7 @@ class Database
 
     QString m_connectionName;
     std::unique_ptr<Dialect> m_dialect;
+    std::unique_ptr<SqliteConnection> m_sqlite;
     int m_depth = 0;       // open transactions: the outer one and those inside it
     bool m_doomed = false; // an inner transaction rolled back where it had no savepoint
 };

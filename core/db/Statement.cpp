@@ -6,6 +6,8 @@
 
 #include "Conversions.h"
 #include "Database.h"
+#include "SqliteConnection.h"
+#include "SqliteCursor.h"
 
 namespace vespo {
 
@@ -44,8 +46,15 @@ Statement::Statement()
 {
 }
 
-Statement::Statement(const Database& db, const QString& sql) : m_db(&db), m_query(db.handle())
+Statement::Statement(const Database& db, const QString& sql) : m_db(&db)
 {
+    if (SqliteConnection* connection = db.sqlite()) {
+        m_direct = std::make_shared<SqliteCursor>(*connection, sql);
+        m_prepareError = m_direct->prepareError();
+        m_error = m_prepareError;
+        return;
+    }
+    m_query = QSqlQuery(db.handle());
     m_query.setForwardOnly(true);
     const QString named = namePlaceholders(sql, &m_placeholders);
     if (!m_query.prepare(named))
@@ -65,11 +74,20 @@ bool Statement::exec(const QVariantList& params)
         return false;
     }
     // A value left out would silently keep the one bound by the previous run.
-    if (params.size() != m_placeholders.size()) {
-        m_error = DbError{QString(), QStringLiteral("Numero di valori errato: %1 attesi, %2 dati")
-                                         .arg(m_placeholders.size())
-                                         .arg(params.size())};
+    const qsizetype expected = m_direct ? m_direct->parameterCount() : m_placeholders.size();
+    if (params.size() != expected) {
+        m_error = DbError{
+            QString(),
+            QStringLiteral("Numero di valori errato: %1 attesi, %2 dati").arg(expected).arg(params.size())};
         return false;
+    }
+    if (m_direct) {
+        QVariantList values;
+        values.reserve(params.size());
+        for (const QVariant& value : params)
+            values << m_db->bindable(value);
+        m_error = m_direct->exec(values);
+        return !m_error;
     }
     for (qsizetype i = 0; i < params.size(); ++i)
         m_query.bindValue(m_placeholders[i], m_db->bindable(params[i]));
@@ -83,6 +101,8 @@ bool Statement::exec(const QVariantList& params)
 
 bool Statement::next()
 {
+    if (m_direct)
+        return m_direct->next(&m_error);
     if (m_query.next())
         return true;
     if (const QSqlError error = m_query.lastError(); error.type() != QSqlError::NoError)
@@ -90,15 +110,46 @@ bool Statement::next()
     return false;
 }
 
+void Statement::finish()
+{
+    if (m_direct)
+        m_direct->finish();
+    else
+        m_query.finish();
+}
+
+int Statement::indexOf(const QString& column) const
+{
+    return m_direct ? m_direct->columnIndex(column) : m_query.record().indexOf(column);
+}
+
+QVariant Statement::value(int index) const
+{
+    return m_direct ? m_direct->value(index) : m_query.value(index);
+}
+
 QVariant Statement::value(const QString& column) const
 {
-    const int index = m_query.record().indexOf(column);
-    return index < 0 ? QVariant() : m_query.value(index);
+    const int index = indexOf(column);
+    return index < 0 ? QVariant() : value(index);
+}
+
+QString Statement::text(int index) const
+{
+    if (m_direct && m_direct->isText(index)) {
+        QString text = m_direct->text(index);
+        // conv::toText's reading of stored text: the zero time is no time.
+        if (text.size() == 7 || text.size() == 8)
+            return conv::toText(QVariant(std::move(text)));
+        return text;
+    }
+    return conv::toText(value(index));
 }
 
 QString Statement::text(const QString& column) const
 {
-    return conv::toText(value(column));
+    const int index = indexOf(column);
+    return index < 0 ? conv::toText(QVariant()) : text(index);
 }
 
 QDateTime Statement::date(const QString& column) const
@@ -108,22 +159,24 @@ QDateTime Statement::date(const QString& column) const
 
 int Statement::rowsAffected() const
 {
-    return m_error ? 0 : m_query.numRowsAffected();
+    if (m_error)
+        return 0;
+    return m_direct ? m_direct->changes() : m_query.numRowsAffected();
 }
 
 int Statement::columnCount() const
 {
-    return m_query.record().count();
+    return m_direct ? m_direct->columnCount() : m_query.record().count();
 }
 
 QString Statement::columnName(int index) const
 {
-    return m_query.record().fieldName(index);
+    return m_direct ? m_direct->columnName(index) : m_query.record().fieldName(index);
 }
 
 QMetaType Statement::columnType(int index) const
 {
-    return m_query.record().field(index).metaType();
+    return m_direct ? m_direct->columnType(index) : m_query.record().field(index).metaType();
 }
 
 } // namespace vespo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QDateTime>
@@ -14,12 +15,14 @@
 namespace vespo {
 
 class Database;
+class SqliteCursor;
 
 // A prepared statement: prepared once, run many times with values bound in order by
 // the rules of Database (a QString, even a null one, binds as text; QVariant() binds
 // as Null; dates take the engine's stored form). Columns are read by name without
 // regard to case. A statement that failed to prepare carries that error and fails
-// every run with it. It must not outlive the Database it came from.
+// every run with it. It must not outlive the Database it came from. On SQLite it
+// runs on the engine's own handle; copies share one statement, as QSqlQuery's do.
 class Statement
 {
   public:
@@ -36,13 +39,16 @@ class Statement
     // The next row; false after the last one, or on a failed fetch, which error() then holds.
     bool next();
     // Ends the reading of the last run's rows (their locks too); the statement can run again.
-    void finish() { m_query.finish(); }
+    void finish();
 
     QVariant value(const QString& column) const;
-    QVariant value(int index) const { return m_query.value(index); }
+    QVariant value(int index) const;
     bool isNull(const QString& column) const { return value(column).isNull(); }
     // Null reads as empty text.
     QString text(const QString& column) const;
+    QString text(int index) const;
+    // The index of a result column (found without regard to case), -1 when there is none.
+    int indexOf(const QString& column) const;
     // A date/time column; Null reads as the zero date.
     QDateTime date(const QString& column) const;
     // Rows a data-changing statement touched in its last run.
@@ -58,8 +64,9 @@ class Statement
     Statement(const Database& db, DbError error);
 
     const Database* m_db = nullptr;
-    QSqlQuery m_query;
-    QStringList m_placeholders; // the names given to the statement's "?"
+    QSqlQuery m_query;                      // every engine but SQLite
+    std::shared_ptr<SqliteCursor> m_direct; // SQLite
+    QStringList m_placeholders;             // the names given to the statement's "?"
     std::optional<DbError> m_prepareError;
     std::optional<DbError> m_error;
 };

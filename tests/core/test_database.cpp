@@ -1,5 +1,10 @@
 #include <QtTest>
 
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 #include "Conversions.h"
 #include "Database.h"
 #include "SchemaBuilder.h"
@@ -25,6 +30,9 @@ class TestDatabase : public QObject
     void failedPrepareFailsEveryRun();
     void prepareInsertTakesColumnsFromSchema_data();
     void prepareInsertTakesColumnsFromSchema();
+    void readsAsTheDriverDoes_data();
+    void readsAsTheDriverDoes();
+    void statementsCloseWithTheConnection();
 
   private:
     std::unique_ptr<test::TestHome> m_home;
@@ -287,6 +295,113 @@ void TestDatabase::prepareInsertTakesColumnsFromSchema()
     }
     QVERIFY(q.next());
     QVERIFY(!q.next());
+}
+
+void TestDatabase::readsAsTheDriverDoes_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    const QString rows = QStringLiteral(" FROM B_OPERAZIONI WHERE CODICE_UNIVOCO=? ORDER BY PROG_OPE");
+    QTest::newRow("stored columns") << QStringLiteral("SELECT PROG_OPE, IMPORTO, DATA_REGISTRAZIONE, "
+                                                      "DESCRIZIONE, DIVISA, SEGNO") +
+                                           rows
+                                    << QVariantList{QStringLiteral("A")};
+    QTest::newRow("qualified and renamed")
+        << QStringLiteral("SELECT B_OPERAZIONI.DESCRIZIONE, IMPORTO AS Somma, PROG_OPE * 2 AS DOPPIO") + rows
+        << QVariantList{QStringLiteral("A")};
+    QTest::newRow("aggregates") << QStringLiteral("SELECT COUNT(*), MAX(PROG_OPE), SUM(IMPORTO) FROM "
+                                                  "B_OPERAZIONI WHERE CODICE_UNIVOCO=?")
+                                << QVariantList{QStringLiteral("A")};
+    QTest::newRow("no rows") << QStringLiteral("SELECT DESCRIZIONE") + rows
+                             << QVariantList{QStringLiteral("Z")};
+    QTest::newRow("bound kinds") << QStringLiteral("SELECT COUNT(*) FROM B_OPERAZIONI WHERE PROG_OPE=? AND "
+                                                   "IMPORTO>? AND DATA_REGISTRAZIONE=? AND DESCRIZIONE=?")
+                                 << QVariantList{2, 1.5, QDateTime(QDate(2024, 2, 29), QTime(13, 5, 0)),
+                                                 QStringLiteral("D'ANGELO ¦€")};
+    QTest::newRow("unknown column") << QStringLiteral("SELECT NESSUNA") + rows
+                                    << QVariantList{QStringLiteral("A")};
+    QTest::newRow("unknown table") << QStringLiteral("SELECT COD FROM TABELLA_ASSENTE") << QVariantList{};
+    QTest::newRow("update") << QStringLiteral("UPDATE B_OPERAZIONI SET DIVISA=? WHERE CODICE_UNIVOCO=?")
+                            << QVariantList{QStringLiteral("USD"), QStringLiteral("A")};
+}
+
+// Statements read, name and count what a plain Qt query on the same connection does.
+void TestDatabase::readsAsTheDriverDoes()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    Statement insert = m_db->prepareInsert(
+        QStringLiteral("B_OPERAZIONI"),
+        {"CODICE_UNIVOCO", "PROG_OPE", "IMPORTO", "DATA_REGISTRAZIONE", "DESCRIZIONE", "DIVISA", "SEGNO"});
+    QVERIFY(insert.exec({QStringLiteral("A"), 1, 10.25, QDateTime(QDate(2024, 2, 29), QTime(0, 0)),
+                         QStringLiteral(""), QVariant(), QString()}));
+    QVERIFY(insert.exec({QStringLiteral("A"), 2, 1e9 + 0.5, QDateTime(QDate(2024, 2, 29), QTime(13, 5, 0)),
+                         QStringLiteral("D'ANGELO ¦€"), QStringLiteral("EUR"), QStringLiteral("-")}));
+
+    Statement statement = m_db->prepare(sql);
+    const bool ran = statement.exec(params);
+    QSqlQuery plain(m_db->handle());
+    plain.setForwardOnly(true);
+    bool plainRan = plain.prepare(sql);
+    for (qsizetype i = 0; plainRan && i < params.size(); ++i)
+        plain.bindValue(int(i), m_db->engine() == Engine::Sqlite && params[i].typeId() == QMetaType::QDateTime
+                                    ? QVariant(conv::toIsoText(params[i].toDateTime()))
+                                    : params[i]);
+    plainRan = plainRan && plain.exec();
+    QCOMPARE(ran, plainRan);
+    if (!ran) {
+        QCOMPARE(statement.error()->describe(), toDbError(plain.lastError()).describe());
+        return;
+    }
+    QCOMPARE(statement.rowsAffected(), plain.numRowsAffected());
+    QCOMPARE(statement.columnCount(), plain.record().count());
+    int rowCount = 0;
+    for (;;) {
+        const bool more = statement.next();
+        QCOMPARE(more, plain.next());
+        if (!more)
+            break;
+        ++rowCount;
+        const QSqlRecord record = plain.record();
+        for (int c = 0; c < record.count(); ++c) {
+            const QString name = record.fieldName(c);
+            QCOMPARE(statement.columnName(c), name);
+            QCOMPARE(statement.columnType(c), record.field(c).metaType());
+            const QVariant expected = plain.value(c);
+            QCOMPARE(statement.value(c).metaType(), expected.metaType());
+            QCOMPARE(statement.value(c).isNull(), expected.isNull());
+            QCOMPARE(statement.value(c), expected);
+            QCOMPARE(statement.value(name.toLower()), expected);
+            QCOMPARE(statement.text(c), conv::toText(expected));
+            QCOMPARE(statement.text(name), conv::toText(expected));
+        }
+    }
+    QVERIFY(!statement.next());
+    QVERIFY(statement.ok());
+    if (sql.startsWith(QLatin1String("SELECT DESCRIZIONE")))
+        QCOMPARE(rowCount, 0);
+}
+
+void TestDatabase::statementsCloseWithTheConnection()
+{
+    // A statement left reading holds no lock past its connection's reopening, and
+    // the connection closes with statements still alive.
+    Statement reading = m_db->prepare(QStringLiteral("SELECT COD FROM T_RAMO"));
+    QVERIFY(!m_db->exec(QStringLiteral("INSERT INTO T_RAMO (COD, DES) VALUES (?, ?)"),
+                        {QStringLiteral("1"), QStringLiteral("uno")}));
+    QVERIFY(reading.exec());
+    QVERIFY(reading.next());
+    QVERIFY(!m_db->reopen());
+    const bool local = m_db->engine() == Engine::Sqlite; // what a driver's query does then is its own
+    if (local)
+        QVERIFY(!reading.exec());
+    Query again = m_db->query(QStringLiteral("SELECT COD FROM T_RAMO"));
+    QVERIFY(again.next());
+    QCOMPARE(again.text(0), QString("1"));
+    again = Query();
+    m_db.reset();
+    if (local)
+        QVERIFY(!reading.next());
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
