@@ -41,6 +41,7 @@ QStringList SummarySortKey::createIndex(const Dialect& dialect, bool withCompute
         return statements;
     }
     case Engine::Sqlite:
+    case Engine::Other:
         break;
     }
     // A search on DATA_RISPOSTA IS NULL reads the next key column in order.
