@@ -193,21 +193,26 @@ QDateTime fromIsoText(const QString& text)
     return dt;
 }
 
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    if (from < 0 || from + count > text.size())
+        return -1;
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
 std::optional<QString> isoDateText(QStringView text)
 {
     const qsizetype size = text.size();
     if (size != 10 && size != 19)
         return std::nullopt;
-    const auto digits = [&](qsizetype from, qsizetype count) {
-        int value = 0;
-        for (qsizetype i = from; i < from + count; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            value = value * 10 + (c - u'0');
-        }
-        return value;
-    };
+    const auto digits = [&](qsizetype from, qsizetype count) { return digitsAt(text, from, count); };
     if (text[4] != u'-' || text[7] != u'-')
         return std::nullopt;
     const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);

@@ -9,6 +9,18 @@ namespace {
 const QString dueSoonMark = QStringLiteral("IN SCADENZA");
 const QString overdueMark = QStringLiteral("SCADUTA");
 
+// "dd/mm/yyyy" (and what follows it) or "ddmmyyyy", read by hand: the list reads one per row.
+QDate fixedDate(QStringView text)
+{
+    const bool slashed = text.size() >= 10 && text[2] == QLatin1Char('/') && text[5] == QLatin1Char('/');
+    if (!slashed && text.size() != 8)
+        return {};
+    const int shift = slashed ? 1 : 0;
+    const int year = conv::digitsAt(text, 4 + 2 * shift, 4), month = conv::digitsAt(text, 2 + shift, 2),
+              day = conv::digitsAt(text, 0, 2);
+    return year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
+}
+
 QString days(qint64 n)
 {
     return n == 1 ? QStringLiteral("1 giorno") : QString::number(n) + QStringLiteral(" giorni");
@@ -22,21 +34,11 @@ std::optional<QDate> ResponseDeadline::dueDate(const QString& term, const QDate&
     const QStringView t = QStringView(term).trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    const auto digits = [&](qsizetype from, qsizetype count) {
-        int value = 0;
-        for (qsizetype i = from; i < from + count; ++i) {
-            if (i >= t.size() || !t[i].isDigit() || t[i].unicode() > 127)
-                return -1;
-            value = value * 10 + (t[i].unicode() - u'0');
-        }
-        return value;
-    };
+    const auto digits = [&](qsizetype from, qsizetype count) { return conv::digitsAt(t, from, count); };
     // A date, dd/mm/yyyy or ddmmyyyy.
     const bool slashed = t.size() == 10 && t[2] == QLatin1Char('/') && t[5] == QLatin1Char('/');
     if (slashed || (t.size() == 8 && digits(0, 8) >= 0)) {
-        const int shift = slashed ? 1 : 0;
-        const int year = digits(4 + 2 * shift, 4), month = digits(2 + shift, 2), day = digits(0, 2);
-        const QDate date = year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
+        const QDate date = fixedDate(t);
         if (!date.isValid())
             return std::nullopt;
         return date;
@@ -68,31 +70,6 @@ std::optional<QDate> ResponseDeadline::dueDate(const QString& term, const QDate&
         return std::nullopt;
     return received.addDays(days);
 }
-
-namespace {
-
-// "dd/mm/yyyy" (and what follows it) or "ddmmyyyy", read by hand: the list reads one per row.
-QDate fixedDate(QStringView text)
-{
-    const bool slashed = text.size() >= 10 && text[2] == QLatin1Char('/') && text[5] == QLatin1Char('/');
-    if (!slashed && text.size() != 8)
-        return {};
-    const auto number = [&](qsizetype from, qsizetype count) {
-        int value = 0;
-        for (qsizetype i = from; i < from + count; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            value = value * 10 + (c - u'0');
-        }
-        return value;
-    };
-    const int shift = slashed ? 1 : 0;
-    const int year = number(4 + 2 * shift, 4), month = number(2 + shift, 2), day = number(0, 2);
-    return year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
-}
-
-} // namespace
 
 QDate ResponseDeadline::receivedOn(const QVariant& receipt, const QString& requestDate)
 {

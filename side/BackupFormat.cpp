@@ -16,20 +16,6 @@ constexpr std::array<char16_t, 32> high1252 = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-int digitsAt(QStringView text, qsizetype from, qsizetype count)
-{
-    if (from + count > text.size())
-        return -1;
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
 // The date forms are ASCII: built as bytes, for the lines, and widened for QString callers.
 void appendTwoDigits(QByteArray& out, int n)
 {
@@ -77,16 +63,17 @@ bool appendIsoDate(QByteArray& out, QStringView text)
 {
     if ((text.size() != 10 && text.size() < 19) || text[4] != u'-' || text[7] != u'-')
         return false;
-    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int year = conv::digitsAt(text, 0, 4), month = conv::digitsAt(text, 5, 2),
+              day = conv::digitsAt(text, 8, 2);
     if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
         return false;
     int hour = 0, minute = 0, second = 0;
     if (text.size() >= 19) {
         if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':' || text[16] != u':')
             return false;
-        hour = digitsAt(text, 11, 2);
-        minute = digitsAt(text, 14, 2);
-        second = digitsAt(text, 17, 2);
+        hour = conv::digitsAt(text, 11, 2);
+        minute = conv::digitsAt(text, 14, 2);
+        second = conv::digitsAt(text, 17, 2);
         if (!QTime::isValid(hour, minute, second))
             return false;
     }
@@ -130,14 +117,14 @@ bool parseTime(QStringView text, QTime* time)
     if (sep < 1 || sep > 2)
         return false;
     const char16_t mark = text[sep].unicode();
-    const int hour = digitsAt(text, 0, sep);
-    const int minute = digitsAt(text, sep + 1, 2);
+    const int hour = conv::digitsAt(text, 0, sep);
+    const int minute = conv::digitsAt(text, sep + 1, 2);
     int second = 0;
     const qsizetype rest = sep + 3;
     if (text.size() != rest) {
         if (text.size() != rest + 3 || text[rest] != mark)
             return false;
-        second = digitsAt(text, rest + 1, 2);
+        second = conv::digitsAt(text, rest + 1, 2);
     }
     if (hour < 0 || minute < 0 || second < 0 || !QTime::isValid(hour, minute, second))
         return false;
@@ -219,8 +206,8 @@ QDateTime BackupFormat::parseDate(const QString& text)
     const qsizetype s2 = datePart.indexOf(u'/', s1 + 1);
     if (s1 < 1 || s1 > 2 || s2 < 0 || s2 - s1 < 2 || s2 - s1 > 3 || datePart.size() - s2 - 1 != 4)
         return {};
-    const QDate date(digitsAt(datePart, s2 + 1, 4), digitsAt(datePart, s1 + 1, s2 - s1 - 1),
-                     digitsAt(datePart, 0, s1));
+    const QDate date(conv::digitsAt(datePart, s2 + 1, 4), conv::digitsAt(datePart, s1 + 1, s2 - s1 - 1),
+                     conv::digitsAt(datePart, 0, s1));
     if (!date.isValid())
         return {};
     if (blank >= 0 && !parseTime(t.mid(blank + 1).trimmed(), &time))
