@@ -41,22 +41,49 @@ struct DocDeleter
     void operator()(xmlDocPtr p) const { xmlFreeDoc(p); }
 };
 
-// Parses the schema and runs check with a validation context whose errors land in problems.
+// The schema parsed once per run of the program: a parsed schema is only read by
+// validation contexts, so every document can share it.
+struct ParsedSchema
+{
+    std::unique_ptr<xmlSchema, SchemaDeleter> schema;
+    QStringList problems; // why there is no schema
+};
+
+const ParsedSchema& parsedSchema()
+{
+    static const ParsedSchema parsed = [] {
+        ParsedSchema result;
+        const QByteArray xsd = ResponseSchema::definition();
+        if (xsd.isEmpty()) {
+            result.problems << QStringLiteral("schema ") + ResponseSchema::fileName() +
+                                   QStringLiteral(" non disponibile");
+            return result;
+        }
+        std::unique_ptr<xmlSchemaParserCtxt, ParserDeleter> parser(
+            xmlSchemaNewMemParserCtxt(xsd.constData(), int(xsd.size())));
+        if (!parser) {
+            result.problems << QStringLiteral("schema ") + ResponseSchema::fileName() +
+                                   QStringLiteral(" non leggibile");
+            return result;
+        }
+        xmlSchemaSetParserStructuredErrors(parser.get(), collect, &result.problems);
+        result.schema.reset(xmlSchemaParse(parser.get()));
+        if (!result.schema && result.problems.isEmpty())
+            result.problems << QStringLiteral("schema non valido");
+        return result;
+    }();
+    return parsed;
+}
+
+// Runs check with a validation context whose errors land in problems.
 template <typename Check> QStringList run(Check check)
 {
+    const ParsedSchema& parsed = parsedSchema();
+    if (!parsed.schema)
+        return parsed.problems;
+    const xmlSchemaPtr schema = parsed.schema.get();
     QStringList problems;
-    const QByteArray xsd = ResponseSchema::definition();
-    if (xsd.isEmpty())
-        return {QStringLiteral("schema ") + ResponseSchema::fileName() + QStringLiteral(" non disponibile")};
-    std::unique_ptr<xmlSchemaParserCtxt, ParserDeleter> parser(
-        xmlSchemaNewMemParserCtxt(xsd.constData(), int(xsd.size())));
-    if (!parser)
-        return {QStringLiteral("schema ") + ResponseSchema::fileName() + QStringLiteral(" non leggibile")};
-    xmlSchemaSetParserStructuredErrors(parser.get(), collect, &problems);
-    std::unique_ptr<xmlSchema, SchemaDeleter> schema(xmlSchemaParse(parser.get()));
-    if (!schema)
-        return problems.isEmpty() ? QStringList{QStringLiteral("schema non valido")} : problems;
-    std::unique_ptr<xmlSchemaValidCtxt, ValidDeleter> context(xmlSchemaNewValidCtxt(schema.get()));
+    std::unique_ptr<xmlSchemaValidCtxt, ValidDeleter> context(xmlSchemaNewValidCtxt(schema));
     if (!context)
         return {QStringLiteral("memoria insufficiente per la validazione")};
     xmlSchemaSetValidStructuredErrors(context.get(), collect, &problems);
