@@ -18,15 +18,13 @@
 #include "Startup.h"
 #include "TestHome.h"
 
+#include "BenchMeasures.h"
+
 using namespace vespo;
 
 namespace {
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 } // namespace
 

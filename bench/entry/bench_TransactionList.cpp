@@ -24,19 +24,16 @@
 #include "Startup.h"
 #include "TabOperazioni.h"
 
+#include "BenchMeasures.h"
+
 using namespace vespo;
 
 namespace {
 
+using bench::median;
+
 constexpr int transactions = 10000;
 const QString account = QStringLiteral("C/C 1000");
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 bool store(Database& db)
 {

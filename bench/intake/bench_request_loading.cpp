@@ -29,9 +29,13 @@
 #include "RequestLoader.h"
 #include "Startup.h"
 
+#include "BenchMeasures.h"
+
 using namespace vespo;
 
 namespace {
+
+using bench::median;
 
 constexpr int subjectsPerFile = 10;
 constexpr int transactionsPerFile = 100;
@@ -415,13 +419,6 @@ int child(const QString& mode, const QString& folder, int count, const QString& 
     std::printf("%lld %ld %ld %lld\n", static_cast<long long>(ms), peak, rssAtTenth,
                 static_cast<long long>(rows.size()));
     return 0;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

@@ -37,10 +37,14 @@
 #include "SchemaBuilder.h"
 #include "TableCursor.h"
 
+#include "BenchMeasures.h"
+
 using namespace vespo;
 namespace r = vespo::test::responses;
 
 namespace {
+
+using bench::median;
 
 constexpr int requests = 1000;
 const QDate today(2026, 3, 7);
@@ -231,13 +235,6 @@ bool product(Database& db, const QString& folder, bool merged)
     MergedResponses::Options options;
     options.replaceExisting = true;
     return MergedResponses(db, dialogs, settings).create(folder, options).complete();
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

@@ -30,10 +30,16 @@
 #include "ResponseValues.h"
 #include "SchemaBuilder.h"
 
+#include "BenchMeasures.h"
+
 using namespace vespo;
 namespace r = vespo::test::responses;
 
 namespace {
+
+using bench::cpuMs;
+using bench::median;
+using bench::statusKb;
 
 const QString person = QStringLiteral("RSSMRA80A01H501U");
 const QString account = QStringLiteral("CC001");
@@ -41,24 +47,6 @@ const QString account = QStringLiteral("CC001");
 QString codeFor(int transactions)
 {
     return QStringLiteral("01234567890-BENCH%1").arg(transactions);
-}
-
-// User and system time of this process: unlike the elapsed time, it does not
-// grow when other processes share the cores.
-double cpuMs()
-{
-    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
-}
-
-long statusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
-    return 0;
 }
 
 class SilentDialogs : public Dialogs
@@ -203,13 +191,6 @@ int child(const QString& mode, const QString& databaseFile, int transactions, co
     std::printf("%lld %.0f %ld %d\n", static_cast<long long>(ms), cpuMs() - cpuStart, statusKb("VmHWM:"),
                 ok ? 1 : 0);
     return ok ? 0 : 1;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

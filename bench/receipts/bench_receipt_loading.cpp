@@ -25,9 +25,13 @@
 #include "ReceiptLoader.h"
 #include "Startup.h"
 
+#include "BenchMeasures.h"
+
 using namespace vespo;
 
 namespace {
+
+using bench::median;
 
 class SilentDialogs : public Dialogs
 {
@@ -169,12 +173,6 @@ QByteArrayList dump(sqlite3* db)
     }
     sqlite3_finalize(q);
     return rows;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace

@@ -27,9 +27,13 @@
 #include "RequestListQuery.h"
 #include "Startup.h"
 
+#include "BenchMeasures.h"
+
 using namespace vespo;
 
 namespace {
+
+using bench::median;
 
 constexpr int requests = 100000;
 
@@ -170,13 +174,6 @@ QByteArray plan(const QString& home)
         }
     }
     return text;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

@@ -18,34 +18,15 @@
 #include "ReportPrinter.h"
 #include "TestHome.h"
 
+#include "BenchMeasures.h"
+
 using namespace vespo;
 
 namespace {
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// A kilobyte figure of /proc/self/status ("VmHWM": peak resident memory).
-long statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
+using bench::cpuMs;
+using bench::median;
+using bench::statusKb;
 
 bool insert(Statement& s, const QVariantList& values)
 {

@@ -28,38 +28,18 @@
 #include "TestHome.h"
 #include "TransactionImport.h"
 
+#include "BenchMeasures.h"
+
 using namespace vespo;
 
 namespace {
 
+using bench::cpuMs;
+using bench::median;
+using bench::statusKb;
+
 constexpr int rowCount = 50000;
 const QString request = QStringLiteral("01234567890-BENCH");
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// A kilobyte figure of /proc/self/status ("VmRSS", "VmHWM").
-long statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-// Processor time of this process: the machine is shared, so wall time is noisy.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 QDate dayOf(int i)
 {
