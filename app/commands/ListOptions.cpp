@@ -2,11 +2,9 @@
 
 namespace vespo {
 
-namespace {
-
-std::optional<RequestState> stateFromText(const QString& text)
+std::optional<RequestState> ListOptions::stateNamed(const QString& text)
 {
-    if (text.isEmpty() || text == QLatin1String("da-rispondere"))
+    if (text == QLatin1String("da-rispondere"))
         return RequestState::ToAnswer;
     if (text == QLatin1String("risposte"))
         return RequestState::Answered;
@@ -14,8 +12,6 @@ std::optional<RequestState> stateFromText(const QString& text)
         return RequestState::Closed;
     return std::nullopt;
 }
-
-} // namespace
 
 QList<OptionParser::Option> ListOptions::options()
 {
@@ -27,7 +23,7 @@ QList<OptionParser::Option> ListOptions::options()
 std::optional<SessionState> ListOptions::state(const OptionParser& options, QString* error)
 {
     const QString stateText = options.value(QStringLiteral("stato"));
-    const auto state = stateFromText(stateText);
+    const auto state = stateText.isEmpty() ? RequestState::ToAnswer : stateNamed(stateText);
     if (!state) {
         if (error)
             *error = QStringLiteral("Stato non valido: ") + stateText +

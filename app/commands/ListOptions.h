@@ -14,6 +14,8 @@ class ListOptions
   public:
     static QString synopsis() { return QStringLiteral("[--stato S] [--tutte] [--operatore CF]"); }
     static QList<OptionParser::Option> options();
+    // The state a list is named by on the command line (da-rispondere, risposte, chiuse).
+    static std::optional<RequestState> stateNamed(const QString& text);
     // The list the options name; empty, with the message in *error, for an unknown state.
     static std::optional<SessionState> state(const OptionParser& options, QString* error);
 };

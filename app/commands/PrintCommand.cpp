@@ -5,6 +5,7 @@
 
 #include "Cli.h"
 #include "Command.h"
+#include "ListOptions.h"
 #include "OperatorTable.h"
 #include "ReportPrinter.h"
 #include "SettingsStore.h"
@@ -13,17 +14,6 @@
 namespace vespo {
 
 namespace {
-
-std::optional<RequestState> listFromText(const QString& text)
-{
-    if (text == QLatin1String("da-rispondere"))
-        return RequestState::ToAnswer;
-    if (text == QLatin1String("risposte"))
-        return RequestState::Answered;
-    if (text == QLatin1String("chiuse"))
-        return RequestState::Closed;
-    return std::nullopt;
-}
 
 // "print": the detail of one request, or the summary list of one state, as a PDF file.
 class PrintCommand : public Command
@@ -69,7 +59,7 @@ class PrintCommand : public Command
         ReportPrinter::Report report;
         if (list) {
             const QString listText = c.options.value(QStringLiteral("elenco"));
-            const auto state = listFromText(listText);
+            const auto state = ListOptions::stateNamed(listText);
             if (!state) {
                 c.output.message(QStringLiteral("Elenco non valido: ") + listText +
                                  QStringLiteral(" (ammessi: da-rispondere, risposte, chiuse)"));
