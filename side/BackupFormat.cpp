@@ -1,6 +1,7 @@
 #include "BackupFormat.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -181,6 +182,38 @@ std::optional<double> BackupFormat::parseDouble(const QString& text)
     return conv::parseNumber(t); // with thousands dots
 }
 
+std::optional<double> BackupFormat::parseDouble(QByteArrayView text)
+{
+    // "[-+]digits[,digits]" as parseDouble(QString) reads it; any other text goes there.
+    char number[64];
+    qsizetype size = 0, digits = 0;
+    bool comma = false, plain = !text.isEmpty() && text.size() < qsizetype(sizeof number);
+    for (qsizetype k = 0; plain && k < text.size(); ++k) {
+        const char c = text[k];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+            number[size++] = c;
+        } else if (c == ',' && !comma) {
+            comma = true;
+            number[size++] = '.';
+        } else if (k == 0 && (c == '-' || c == '+')) {
+            if (c == '-')
+                number[size++] = c;
+        } else {
+            plain = false;
+        }
+    }
+    if (plain && digits == 0)
+        return comma && text.size() <= 2 ? std::optional<double>(0.0) : std::nullopt;
+    if (plain) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(number, number + size, value);
+        if (error == std::errc() && end == number + size)
+            return value;
+    }
+    return parseDouble(QString::fromLatin1(text));
+}
+
 QString BackupFormat::formatDate(const QDateTime& value)
 {
     const QDate d = value.date();
@@ -190,9 +223,9 @@ QString BackupFormat::formatDate(const QDateTime& value)
     return QString::fromLatin1(text);
 }
 
-QDateTime BackupFormat::parseDate(const QString& text)
+QDateTime BackupFormat::parseDate(QStringView text)
 {
-    const QStringView t = QStringView(text).trimmed();
+    const QStringView t = text.trimmed();
     const qsizetype blank = t.indexOf(u' ');
     const QStringView datePart = blank < 0 ? t : t.left(blank);
     QTime time(0, 0);

@@ -38,11 +38,14 @@ class BackupFormat
     static QString formatDouble(double value);
     // The same forms back, a lone comma as 0; also "1.234,5" and a plain integer.
     static std::optional<double> parseDouble(const QString& text);
+    // The same from the bytes of a line; ASCII digits, a sign and a comma are read
+    // without building text.
+    static std::optional<double> parseDouble(QByteArrayView text);
 
     // "dd/mm/yyyy", "dd/mm/yyyy h.mm.ss", "h.mm.ss" on the zero day, "0.00.00" for the zero date.
     static QString formatDate(const QDateTime& value);
     // Those forms back (the time also with colons); an invalid QDateTime for other text.
-    static QDateTime parseDate(const QString& text);
+    static QDateTime parseDate(QStringView text);
 
     // The text of a column value as a line holds it: Null empty, escapes applied.
     // A date read as text ("yyyy-MM-dd HH:mm:ss", as SQLite keeps it) is turned
