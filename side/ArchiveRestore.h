@@ -5,21 +5,25 @@
 #include <QDate>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
 namespace vespo {
 
+class BackupReader;
 class Database;
 class RestoreLog;
 struct Table;
 
 // Replaces the request and answer tables with the rows of a ".V2D" backup file.
-// The whole file is read and checked first; lines that cannot be restored are
-// logged and put to the caller, who decides whether to go on without them. Then a
-// safety backup of the current data is written, and the eight tables are emptied
-// and refilled in one transaction: a failure, or a killed program, leaves the old
-// data. Lines of TAB_EXTRA are skipped: the settings stay as they are.
+// One transaction takes a safety backup of the current data, empties the eight
+// tables and refills them while the file is read; it commits only when every line
+// went in: a failure, or a killed program, leaves the old data. Lines that cannot be
+// restored roll it back at once (no lock is held while the caller is asked); they
+// are logged and put to the caller, who decides whether to go on without them: then
+// the file is read once more, leaving them out. Lines of TAB_EXTRA are skipped: the
+// settings stay as they are.
 class ArchiveRestore
 {
   public:
@@ -73,14 +77,30 @@ class ArchiveRestore
     {
         const Table* table = nullptr;
         QVariantList values;
-        QString firstValue;
+        QString firstValue; // set for a line that cannot be restored
         QString tableName;
         QString error;
         bool skip = false; // blank, the empty-archive mark, or TAB_EXTRA
     };
     static Line parse(const QString& text);
+    // The same from the bytes of a line, in UTF-8 or in the code page, into a line
+    // kept from the one before (its lists keep their room).
+    static void parse(QByteArrayView bytes, bool unicode, Line* line);
 
   private:
+    enum class Pass
+    {
+        Restored, // every line in, committed
+        Refused,  // some lines cannot be restored: nothing changed
+        Stopped   // result holds the outcome
+    };
+    // Reads the whole file once: within one transaction, the safety backup, the
+    // tables emptied and the lines inserted as they are read. At the first line that
+    // cannot be restored the transaction is rolled back and the rest of the file only
+    // checked. Lines in skip are left out, as agreed by the caller.
+    Pass restorePass(BackupReader& reader, const Options& options, const QSet<qint64>& skip,
+                     Result& result);
+
     Database& m_db;
     RestoreLog& m_log;
 };
