@@ -33,6 +33,7 @@
 #include <sqlite3.h>
 
 #include "ArchiveBackup.h"
+#include "BenchMeasures.h"
 #include "ArchiveRestore.h"
 #include "Database.h"
 #include "RestoreLog.h"
@@ -47,17 +48,6 @@ namespace {
 const std::vector<std::pair<const char*, int>> rowsPerRequest = {
     {"A_DATIGENERALI", 1}, {"A_SOGGETTI", 2},    {"A_OPERAZIONI", 10},  {"B_SOGGETTI", 2},
     {"B_RAPPORTI", 5},     {"B_OPERAZIONI", 70}, {"B_COLLEGAMENTI", 5}, {"B_OEXTRA", 5}};
-
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 bool run(sqlite3* db, const char* sql)
 {
@@ -318,11 +308,12 @@ bool bareRestore(const QString& dbPath, const QString& filePath)
     return ok;
 }
 
-// One measurement in this process: prints "milliseconds peak-KiB".
+// One measurement in this process: prints "milliseconds processor-milliseconds peak-KiB".
 int child(const QString& mode, const QString& dbPath, const QString& filePath)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = bench::cpuMs();
     bool ok = false;
     if (mode == QLatin1String("bare-backup")) {
         ok = bareBackup(dbPath, filePath);
@@ -343,13 +334,15 @@ int child(const QString& mode, const QString& dbPath, const QString& filePath)
                 std::fprintf(stderr, "%s\n", qPrintable(result.error));
         }
     }
-    std::printf("%lld %ld\n", static_cast<long long>(timer.elapsed()), peakKiB());
+    std::printf("%lld %.0f %ld\n", static_cast<long long>(timer.elapsed()), bench::cpuMs() - cpuStart,
+                bench::statusKb("VmHWM"));
     return ok ? 0 : 1;
 }
 
 struct Sample
 {
     double ms = 0;
+    double cpu = 0;
     double kib = 0;
 };
 
@@ -360,15 +353,9 @@ Sample measure(const QString& mode, const QString& dbPath, const QString& filePa
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, dbPath, filePath});
     p.waitForFinished(-1);
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-    if (p.exitCode() != 0 || parts.size() != 2)
+    if (p.exitCode() != 0 || parts.size() != 3)
         std::fprintf(stderr, "%s failed\n", qPrintable(mode));
-    return {parts.value(0).toDouble(), parts.value(1).toDouble()};
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return {parts.value(0).toDouble(), parts.value(1).toDouble(), parts.value(2).toDouble()};
 }
 
 QByteArray contents(const QString& path)
@@ -399,11 +386,12 @@ int main(int argc, char** argv)
     }
     const QString product = dir.filePath(QStringLiteral("product.V2D"));
     const QString bare = dir.filePath(QStringLiteral("bare.V2D"));
-    std::vector<double> times[4], peaks[4]; // backup, bare backup, restore, bare restore
+    QList<double> times[4], cpus[4], peaks[4]; // backup, bare backup, restore, bare restore
     for (int round = 0; round < rounds; ++round) {
         const auto record = [&](int side, const Sample& s) {
-            times[side].push_back(s.ms);
-            peaks[side].push_back(s.kib);
+            times[side] << s.ms;
+            cpus[side] << s.cpu;
+            peaks[side] << s.kib;
         };
         // Alternated: the bare side first in odd rounds.
         const bool bareFirst = round % 2;
@@ -427,12 +415,15 @@ int main(int argc, char** argv)
     std::printf("%d requests, %d rows, %d rounds; backup files identical: %s\n", requests, requests * 100,
                 rounds, same ? "yes" : "NO");
     const char* names[2] = {"backup ", "restore"};
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
     for (int op = 0; op < 2; ++op) {
+        using bench::median;
         const double t = median(times[op * 2]), tb = median(times[op * 2 + 1]);
+        const double c = median(cpus[op * 2]), cb = median(cpus[op * 2 + 1]);
         const double m = median(peaks[op * 2]), mb = median(peaks[op * 2 + 1]);
-        std::printf(
-            "%s  time %8.0f ms (bare %8.0f ms, ratio %.2f)   peak %7.0f KiB (bare %7.0f KiB, ratio %.2f)\n",
-            names[op], t, tb, tb > 0 ? t / tb : 0, m, mb, mb > 0 ? m / mb : 0);
+        std::printf("%s  time %7.0f ms (bare %7.0f, ratio %.2f)   processor %7.0f ms (bare %7.0f, ratio %.2f)"
+                    "   peak %6.0f KiB (bare %6.0f, ratio %.2f)\n",
+                    names[op], t, tb, ratio(t, tb), c, cb, ratio(c, cb), m, mb, ratio(m, mb));
     }
     return same ? 0 : 1;
 }
