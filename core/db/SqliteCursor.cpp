@@ -49,6 +49,30 @@ bool bindsAsNull(const QVariant& value)
     }
 }
 
+// Writes text as UTF-8 at out, which has room for three bytes per character; false
+// (out unspecified) for text with surrogates, left to the engine's own conversion.
+bool toUtf8(QStringView text, char* out, qsizetype* size)
+{
+    char* p = out;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            *p++ = char(c);
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return false;
+        } else {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    *size = p - out;
+    return true;
+}
+
 const QString notPrepared = QStringLiteral("Connessione al database chiusa");
 
 } // namespace
@@ -120,6 +144,15 @@ std::optional<DbError> SqliteCursor::exec(const QVariantList& values)
     m_atEnd = true;
     sqlite3_reset(m_stmt);
     m_bound = values;
+    // Texts are bound as UTF-8, the database's own encoding, written here into one
+    // buffer kept from run to run: the engine neither converts nor copies them.
+    qsizetype room = 0;
+    for (const QVariant& value : values)
+        if (value.typeId() == QMetaType::QString)
+            room += 3 * static_cast<const QString*>(value.constData())->size();
+    if (m_utf8.size() < room)
+        m_utf8.resize(room);
+    char* utf8 = m_utf8.data();
     int result = SQLITE_OK;
     for (int i = 0; i < int(m_bound.size()) && result == SQLITE_OK; ++i) {
         const QVariant& value = m_bound.at(i);
@@ -130,10 +163,16 @@ std::optional<DbError> SqliteCursor::exec(const QVariantList& values)
         }
         switch (value.typeId()) {
         case QMetaType::QString: {
-            // The text lives in m_bound until the next run binds again.
+            // The text lives in m_utf8 or m_bound until the next run binds again.
             const QString* text = static_cast<const QString*>(value.constData());
-            result = sqlite3_bind_text16(m_stmt, n, text->utf16(), int(text->size() * sizeof(char16_t)),
-                                         SQLITE_STATIC);
+            qsizetype size = 0;
+            if (toUtf8(*text, utf8, &size)) {
+                result = sqlite3_bind_text(m_stmt, n, utf8, int(size), SQLITE_STATIC);
+                utf8 += size;
+            } else {
+                result = sqlite3_bind_text16(m_stmt, n, text->utf16(), int(text->size() * sizeof(char16_t)),
+                                             SQLITE_STATIC);
+            }
             break;
         }
         case QMetaType::Int:

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QHash>
 #include <QMetaType>
 #include <QString>
@@ -65,6 +66,7 @@ class SqliteCursor
     sqlite3_stmt* m_stmt = nullptr;
     std::optional<DbError> m_prepareError;
     QVariantList m_bound;   // the bound texts are read from here, not copied
+    QByteArray m_utf8;      // or from here, in UTF-8
     bool m_pending = false; // exec stepped onto a first row that next() has not given yet
     bool m_onRow = false;
     bool m_atEnd = true;
