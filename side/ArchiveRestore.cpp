@@ -249,12 +249,21 @@ void ArchiveRestore::parse(QByteArrayView bytes, bool unicode, Line* out)
     }
     // The values after the separator that opens the line, the table name first.
     QVarLengthArray<QByteArrayView, 64> pieces;
-    for (qsizetype from = separator.size();;) {
-        const qsizetype at = bytes.indexOf(separator, from);
-        pieces.append(bytes.sliced(from, (at < 0 ? bytes.size() : at) - from));
-        if (at < 0)
+    const char* const end = bytes.data() + bytes.size();
+    for (const char* from = bytes.data() + separator.size();;) {
+        // The separator's last byte (UTF-8 puts 0xC2 before it; there 0xA6 alone continues another character).
+        const char* at = from;
+        for (;;) {
+            at = static_cast<const char*>(std::memchr(at, '\xA6', size_t(end - at)));
+            if (!at || !unicode || (at > from && at[-1] == '\xC2'))
+                break;
+            ++at;
+        }
+        const char* stop = !at ? end : unicode ? at - 1 : at;
+        pieces.append(QByteArrayView(from, stop - from));
+        if (!at)
             break;
-        from = at + separator.size();
+        from = at + 1;
     }
     const auto firstValue = [&] {
         return pieces.size() > 1 ? decodeValue(pieces[1], unicode) : QString();
@@ -269,7 +278,7 @@ void ArchiveRestore::parse(QByteArrayView bytes, bool unicode, Line* out)
             return;
         }
         for (const BackupTable& t : backupTables())
-            if (t.table->name.compare(latin, Qt::CaseInsensitive) == 0) {
+            if (t.table->name.size() == latin.size() && t.table->name.compare(latin, Qt::CaseInsensitive) == 0) {
                 found = &t;
                 break;
             }
