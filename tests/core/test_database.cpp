@@ -189,6 +189,8 @@ void TestDatabase::statementRunsAgainWithNewValues_data()
     QTest::newRow("null text") << QVariant(QString()) << false << QString("");
     QTest::newRow("empty text") << QVariant(QStringLiteral("")) << false << QString("");
     QTest::newRow("text") << QVariant(QStringLiteral("D'ANGELO ¦€")) << false << QString("D'ANGELO ¦€");
+    QTest::newRow("two and three bytes") << QVariant(QStringLiteral("àł€中")) << false << QString("àł€中");
+    QTest::newRow("outside the basic plane") << QVariant(QStringLiteral("a𝄞b")) << false << QString("a𝄞b");
 }
 
 void TestDatabase::statementRunsAgainWithNewValues()
