@@ -7,11 +7,13 @@
 // for several rounds and the medians are printed. The restore is measured without
 // the safety backup (which is a backup like the one measured first).
 //
-// Measured on the 2-core build machine, shared with other builds (1,000,000 rows, 3 rounds,
-// two runs): backup 1.9x and 2.1x the bare time, restore 3.2x and 3.4x; peak memory 1.4x and
-// 1.1x (17 and 15 MB), the same as with 100,000 rows. Statements on SQLite bind and read
-// through the engine's C API; what the restore adds to its floor is reading the file twice
-// (checked whole before anything changes), decoding it to text and parsing each value.
+// Measured on the 2-core build machine, shared with other builds (1,000,000 rows, 3 rounds):
+// backup 1.6x the bare wall time and 1.7x its processor time; restore 1.24x wall and 1.14x
+// processor time (6.6 s against 5.8 s); peak memory 1.4x and 1.15x (17 and 15 MB), the same
+// as with 100,000 rows. Instructions counted with callgrind for one restore of 100,000 rows:
+// 4.35 G against the floor's 3.53 G (1.23x). The restore reads the file once, in one
+// transaction, taking the values from the line's bytes; statements on SQLite bind and read
+// through the engine's C API, texts bound in UTF-8.
 //
 //   bench_archive_backup [REQUESTS [ROUNDS]]          (default 10000 requests, 3 rounds)
 //   BENCH_DIR=DIR bench_archive_backup ...            keeps the databases and files in DIR
