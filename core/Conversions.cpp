@@ -207,41 +207,49 @@ int digitsAt(QStringView text, qsizetype from, qsizetype count)
     return value;
 }
 
-std::optional<QString> isoDateText(QStringView text)
+bool appendIsoDateText(QStringView text, QString& out)
 {
     const qsizetype size = text.size();
     if (size != 10 && size != 19)
-        return std::nullopt;
+        return false;
     const auto digits = [&](qsizetype from, qsizetype count) { return digitsAt(text, from, count); };
     if (text[4] != u'-' || text[7] != u'-')
-        return std::nullopt;
+        return false;
     const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
     if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
-        return std::nullopt;
+        return false;
     int hour = 0, minute = 0, second = 0;
     if (size == 19) {
         if (text[10] != u' ' || text[13] != u':' || text[16] != u':')
-            return std::nullopt;
+            return false;
         hour = digits(11, 2);
         minute = digits(14, 2);
         second = digits(17, 2);
         if (hour < 0 || minute < 0 || second < 0 || !QTime::isValid(hour, minute, second))
-            return std::nullopt;
+            return false;
     }
     const bool midnight = hour == 0 && minute == 0 && second == 0;
     const bool zeroDay = year == 1899 && month == 12 && day == 30;
     if (zeroDay && midnight)
-        return QStringLiteral("");
-    const QString time = size == 19 ? text.mid(11).toString() : QStringLiteral("00:00:00");
-    if (zeroDay)
-        return time;
+        return true;
+    if (zeroDay) {
+        out.append(size == 19 ? text.mid(11) : QStringView(u"00:00:00"));
+        return true;
+    }
+    out.append(text.mid(8, 2)).append(QLatin1Char('/')).append(text.mid(5, 2)).append(QLatin1Char('/'));
+    out.append(text.left(4));
+    if (!midnight)
+        out.append(QLatin1Char(' ')).append(text.mid(11));
+    return true;
+}
+
+std::optional<QString> isoDateText(QStringView text)
+{
     QString date;
     date.reserve(19);
-    date.append(text.mid(8, 2)).append(QLatin1Char('/')).append(text.mid(5, 2)).append(QLatin1Char('/'));
-    date.append(text.left(4));
-    if (midnight)
-        return date;
-    return date + QLatin1Char(' ') + time;
+    if (!appendIsoDateText(text, date))
+        return std::nullopt;
+    return date;
 }
 
 } // namespace vespo::conv

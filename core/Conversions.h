@@ -44,6 +44,8 @@ QDateTime fromIsoText(const QString& text);
 // "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd", read without the local-time functions
 // (the lists format thousands of them); nullopt for any other text.
 std::optional<QString> isoDateText(QStringView text);
+// The same text appended to out; false (out unchanged) for any other text.
+bool appendIsoDateText(QStringView text, QString& out);
 // The number written by count ASCII digits from position from; -1 when one is no digit
 // or the text ends before them (dates and times read by hand, one per row of a list).
 int digitsAt(QStringView text, qsizetype from, qsizetype count);

@@ -1,6 +1,9 @@
 #include "ReportTable.h"
 
+#include <charconv>
+
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include "Conversions.h"
 
@@ -55,6 +58,71 @@ QString cellText(const QVariant& value, ReportTable::Kind kind)
     return conv::toText(value);
 }
 
+// UTF-8 read straight into the room out already has.
+void writeUtf8(QString& out, QByteArrayView utf8)
+{
+    static thread_local QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    out.resize(utf8.size());
+    const QChar* end = decoder.appendToBuffer(out.data(), utf8);
+    out.resize(end - out.constData());
+}
+
+void writeInteger(QString& out, qint64 value)
+{
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    const qsizetype size = written.ptr - digits;
+    out.resize(size);
+    QChar* to = out.data();
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = QLatin1Char(digits[i]);
+}
+
+// cellText() of the current row's cell, written over out: text, integers and ISO
+// dates as the engine holds them, without a QVariant; the rest through cellText().
+void writeCell(QString& out, const Statement& q, int index, ReportTable::Kind kind)
+{
+    const Statement::Cell cell = q.cell(index);
+    switch (cell.kind) {
+    case Statement::Cell::Kind::Null:
+        out.resize(0);
+        return;
+    case Statement::Cell::Kind::Integer:
+        if (kind == ReportTable::Kind::DateTime)
+            break;
+        writeInteger(out, cell.integer);
+        return;
+    case Statement::Cell::Kind::Text:
+        switch (kind) {
+        case ReportTable::Kind::Text:
+            // conv::toText's reading of stored text: the zero time is no time.
+            if (cell.utf8 == QByteArrayView("00:00:00") || cell.utf8 == QByteArrayView("0.00.00"))
+                out.resize(0);
+            else
+                writeUtf8(out, cell.utf8);
+            return;
+        case ReportTable::Kind::Number:
+            writeUtf8(out, cell.utf8);
+            return;
+        case ReportTable::Kind::DateTime:
+            if (cell.utf8.size() == 10 || cell.utf8.size() == 19) {
+                char16_t wide[19];
+                for (qsizetype i = 0; i < cell.utf8.size(); ++i)
+                    wide[i] = char16_t(uchar(cell.utf8[i]));
+                out.resize(0);
+                if (conv::appendIsoDateText(QStringView(wide, cell.utf8.size()), out))
+                    return;
+            }
+            break;
+        }
+        break;
+    case Statement::Cell::Kind::Other:
+        break;
+    }
+    out = cellText(q.value(index), kind);
+}
+
 } // namespace
 
 std::optional<DbError> ReportTable::read(const Database& db, const QString& sql, const QVariantList& params,
@@ -68,6 +136,24 @@ std::optional<DbError> ReportTable::stream(const Database& db, const QString& sq
                                            const std::function<void(const QStringList& titles)>& start,
                                            const std::function<void(const QStringList& row)>& row,
                                            const Shaper& shaper)
+{
+    qsizetype shown = 0;
+    const auto begin = [&](const QStringList& shownTitles) {
+        shown = shownTitles.size();
+        if (start)
+            start(shownTitles);
+    };
+    // The helpers of a shaper are cut off; the cut copy goes before the next row is read.
+    return scan(
+        db, sql, params, begin,
+        [&](const QStringList& cells) { cells.size() == shown ? row(cells) : row(cells.first(shown)); },
+        shaper);
+}
+
+std::optional<DbError> ReportTable::scan(const Database& db, const QString& sql, const QVariantList& params,
+                                         const std::function<void(const QStringList& titles)>& start,
+                                         const std::function<void(const QStringList& cells)>& row,
+                                         const Shaper& shaper)
 {
     titles.clear();
     kinds.clear();
@@ -84,17 +170,20 @@ std::optional<DbError> ReportTable::stream(const Database& db, const QString& sq
         start(titles);
     kinds.fill(Kind::Text, columns);
     QVector<bool> decided(columns, false);
-    QStringList cells;
+    QStringList cells(columns);
     while (q.next()) {
-        cells.clear();
-        cells.reserve(columns);
         for (int i = 0; i < columns; ++i) {
-            const QVariant value = q.value(i);
-            if (!decided[i] && !value.isNull()) {
-                decided[i] = true;
-                kinds[i] = kindOf(value);
+            if (!decided[i]) {
+                // A column's kind follows its first value that is not Null.
+                const QVariant value = q.value(i);
+                if (!value.isNull()) {
+                    decided[i] = true;
+                    kinds[i] = kindOf(value);
+                }
+                cells[i] = cellText(value, kinds[i]);
+                continue;
             }
-            cells << cellText(value, kinds[i]);
+            writeCell(cells[i], q, i, kinds[i]);
         }
         if (shaper)
             shaper.row(cells);

@@ -28,8 +28,8 @@ class ReportTable
 
     // Columns worked out from other cells of the same row. Given the query's titles,
     // titles() returns the titles handed on: the query's, with helper columns that
-    // only feed the others dropped from the end; row() rewrites each row of query
-    // cells into that form.
+    // only feed the others dropped from the end; row() rewrites the shown cells of
+    // each row of query cells, leaving the cells past them (the helpers) in place.
     struct Shaper
     {
         std::function<QStringList(const QStringList& queryTitles)> titles;
@@ -52,6 +52,15 @@ class ReportTable
                                   const std::function<void(const QStringList& titles)>& start,
                                   const std::function<void(const QStringList& row)>& row,
                                   const Shaper& shaper = {});
+
+    // The same rows, read for a list that copies what it keeps: every row is written
+    // over the same cells, reused from row to row, so that reading makes no text per
+    // cell; `row` gets the query's full width, the shown cells (titles.size() of
+    // them) first, then the helper cells of a shaper.
+    std::optional<DbError> scan(const Database& db, const QString& sql, const QVariantList& params,
+                                const std::function<void(const QStringList& titles)>& start,
+                                const std::function<void(const QStringList& cells)>& row,
+                                const Shaper& shaper = {});
 
     // Columns titled "CSR..." carry the requesting body's codes: the lists keep them out of sight.
     static bool isHidden(const QString& title);

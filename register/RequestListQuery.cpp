@@ -184,8 +184,7 @@ ReportTable::Shaper RequestListQuery::shaper(const SessionState& state, const QD
         if (!cells[at->term].isEmpty())
             due = ResponseDeadline::dueDate(
                 cells[at->term], ResponseDeadline::receivedOn(cells.value(at->received), cells.last()));
-        cells[at->term] = ResponseDeadline::text(due, today);
-        cells.removeLast();
+        ResponseDeadline::writeText(cells[at->term], due, today);
     };
     return shaper;
 }

@@ -88,7 +88,6 @@ ReportTable::Shaper RequestSearch::shaper()
     shaper.row = [state](QStringList& cells) {
         if (*state >= 0)
             cells[*state] = stateText(cells[*state], cells.last());
-        cells.removeLast();
     };
     return shaper;
 }

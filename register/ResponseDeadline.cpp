@@ -21,9 +21,33 @@ QDate fixedDate(QStringView text)
     return year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
 }
 
-QString days(qint64 n)
+// n written in ASCII digits, at least width of them.
+void appendNumber(QString& out, qint64 n, int width = 1)
 {
-    return n == 1 ? QStringLiteral("1 giorno") : QString::number(n) + QStringLiteral(" giorni");
+    char16_t digits[24];
+    int size = 0;
+    const bool negative = n < 0;
+    quint64 rest = negative ? quint64(-(n + 1)) + 1 : quint64(n);
+    do {
+        digits[size++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (size < width)
+        digits[size++] = u'0';
+    if (negative)
+        out.append(QLatin1Char('-'));
+    for (int i = size - 1; i >= 0; --i)
+        out.append(QChar(digits[i]));
+}
+
+void appendDays(QString& out, qint64 n)
+{
+    if (n == 1) {
+        out.append(QLatin1String("1 giorno"));
+        return;
+    }
+    appendNumber(out, n);
+    out.append(QLatin1String(" giorni"));
 }
 
 } // namespace
@@ -102,25 +126,42 @@ ResponseDeadline::Urgency ResponseDeadline::urgency(const std::optional<QDate>& 
 
 QString ResponseDeadline::text(const std::optional<QDate>& due, const QDate& today)
 {
-    if (!due)
-        return QStringLiteral("nessuna");
-    const auto pad = [](int n, int width) {
-        return QString::number(n).rightJustified(width, QLatin1Char('0'));
-    };
-    const QString date =
-        pad(due->day(), 2) + QLatin1Char('/') + pad(due->month(), 2) + QLatin1Char('/') + pad(due->year(), 4);
+    QString out;
+    writeText(out, due, today);
+    return out;
+}
+
+void ResponseDeadline::writeText(QString& out, const std::optional<QDate>& due, const QDate& today)
+{
+    out.resize(0);
+    if (!due) {
+        out.append(QLatin1String("nessuna"));
+        return;
+    }
+    appendNumber(out, due->day(), 2);
+    out.append(QLatin1Char('/'));
+    appendNumber(out, due->month(), 2);
+    out.append(QLatin1Char('/'));
+    appendNumber(out, due->year(), 4);
+    out.append(QLatin1String(" - "));
     const qint64 left = today.daysTo(*due);
     switch (urgency(due, today)) {
     case Urgency::Overdue:
-        return date + QStringLiteral(" - ") + overdueMark + QStringLiteral(" da ") + days(-left);
+        out.append(overdueMark).append(QLatin1String(" da "));
+        appendDays(out, -left);
+        return;
     case Urgency::DueSoon:
-        return date + QStringLiteral(" - ") + (left == 0 ? QStringLiteral("oggi") : days(left)) +
-               QStringLiteral(" - ") + dueSoonMark;
+        if (left == 0)
+            out.append(QLatin1String("oggi"));
+        else
+            appendDays(out, left);
+        out.append(QLatin1String(" - ")).append(dueSoonMark);
+        return;
     case Urgency::Open:
     case Urgency::None:
         break;
     }
-    return date + QStringLiteral(" - ") + days(left);
+    appendDays(out, left);
 }
 
 ResponseDeadline::Urgency ResponseDeadline::urgencyOfText(const QString& text)

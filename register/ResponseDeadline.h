@@ -35,6 +35,8 @@ class ResponseDeadline
     // that says the urgency without colour ("IN SCADENZA", "SCADUTA"); "nessuna"
     // without a due date.
     static QString text(const std::optional<QDate>& due, const QDate& today);
+    // The same text written over out, reusing its room (the lists write one per row).
+    static void writeText(QString& out, const std::optional<QDate>& due, const QDate& today);
     // The urgency a cell of text() tells.
     static Urgency urgencyOfText(const QString& text);
 };

@@ -85,12 +85,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QList<double> bareMs, listMs, ratios;
+    QList<double> bareMs, listMs, ratios, bareCpu, listCpu, cpuRatios;
+    double cpu = 0; // processor time of the last run
     int bareRows = 0;
     int listRows = 0;
     QElapsedTimer timer;
     const auto runBare = [&] {
         timer.start();
+        const double cpuStart = bench::cpuMs();
         sqlite3_reset(bare);
         for (int i = 0; i < query.params.size(); ++i) {
             const QByteArray value = query.params[i].toString().toUtf8();
@@ -105,29 +107,39 @@ int main(int argc, char** argv)
             }
             ++bareRows;
         }
+        cpu = bench::cpuMs() - cpuStart;
         return double(timer.nsecsElapsed()) / 1e6;
     };
     const auto runList = [&] {
         timer.start();
+        const double cpuStart = bench::cpuMs();
         tab->loadList();
         QApplication::processEvents(); // the list is drawn as part of the reload
         listRows = list->grid()->rowCount();
+        cpu = bench::cpuMs() - cpuStart;
         return double(timer.nsecsElapsed()) / 1e6;
     };
     runBare();
     runList();
     for (int round = 0; round < rounds; ++round) {
         // Alternate which side runs first, so that neither always finds the caches warm.
-        double b = 0, l = 0;
+        double b = 0, l = 0, bc = 0, lc = 0;
         if (round % 2 == 0) {
             b = runBare();
+            bc = cpu;
             l = runList();
+            lc = cpu;
         } else {
             l = runList();
+            lc = cpu;
             b = runBare();
+            bc = cpu;
         }
-        std::printf("round %2d: bare %7.2f ms, list %7.2f ms, ratio %.2f\n", round + 1, b, l,
-                    l / std::max(b, 0.001));
+        std::printf("round %2d: bare %7.2f ms (cpu %7.2f), list %7.2f ms (cpu %7.2f), ratio %.2f\n",
+                    round + 1, b, bc, l, lc, l / std::max(b, 0.001));
+        bareCpu << bc;
+        listCpu << lc;
+        cpuRatios << lc / std::max(bc, 0.001);
         bareMs << b;
         listMs << l;
         ratios << l / std::max(b, 0.001);
@@ -145,9 +157,10 @@ int main(int argc, char** argv)
 
     std::printf("transactions list, %d rows (bare %d), medians of %d alternating rounds\n", listRows,
                 bareRows, rounds);
-    std::printf("bare query (C API): %7.2f ms\n", median(bareMs));
-    std::printf("list reload:        %7.2f ms\n", median(listMs));
+    std::printf("bare query (C API): %7.2f ms  cpu %7.2f ms\n", median(bareMs), median(bareCpu));
+    std::printf("list reload:        %7.2f ms  cpu %7.2f ms\n", median(listMs), median(listCpu));
     std::printf("  of which filling: %7.2f ms\n", median(fills));
+    std::printf("median ratio of processor time %.2f\n", median(cpuRatios));
     const double ratio = median(ratios);
     std::printf("median ratio %.2f; goal <= 3: %s\n", ratio, ratio <= 3 ? "met" : "not met");
     return listRows == transactions && bareRows == transactions ? 0 : 1;

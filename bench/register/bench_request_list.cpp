@@ -5,6 +5,8 @@
 // several rounds and the medians are printed, with the engine's plan of the query.
 //
 //   bench_request_list [ROUNDS]          (default 5)
+//   bench_request_list prepare FOLDER    (the filled folder only)
+//   bench_request_list bare|list FOLDER  (one side on it)
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -109,12 +111,14 @@ int measure(const QString& mode, const QString& home)
     const auto statement = RequestListQuery::build(db->dialect(), state);
     QElapsedTimer timer;
     timer.start();
+    double cpuStart = bench::cpuMs();
     int rows = 0;
     if (mode == QLatin1String("bare")) {
         sqlite3* bare = nullptr;
         sqlite3_open_v2(QFile::encodeName(Startup::databaseFile(home)).constData(), &bare,
                         SQLITE_OPEN_READONLY, nullptr);
         timer.restart();
+        cpuStart = bench::cpuMs();
         sqlite3_stmt* q = nullptr;
         const QByteArray sql = statement.sql.toUtf8();
         sqlite3_prepare_v2(bare, sql.constData(), int(sql.size()), &q, nullptr);
@@ -147,7 +151,8 @@ int measure(const QString& mode, const QString& home)
         rows = view.grid()->rowCount();
     }
     const qint64 ms = timer.elapsed();
-    std::printf("%s %d %lld %ld\n", qPrintable(mode), rows, static_cast<long long>(ms), peakKiB());
+    const double cpu = bench::cpuMs() - cpuStart;
+    std::printf("%s %d %lld %ld %.1f\n", qPrintable(mode), rows, static_cast<long long>(ms), peakKiB(), cpu);
     return 0;
 }
 
@@ -183,6 +188,9 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
+    // "prepare FOLDER" leaves a filled program folder behind, to profile one side on it.
+    if (args.size() == 3 && args[1] == QLatin1String("prepare"))
+        return prepare(args[2]) ? 0 : 1;
     if (args.size() == 3)
         return measure(args[1], args[2]);
 
@@ -195,16 +203,17 @@ int main(int argc, char* argv[])
     const int rounds = args.size() > 1 ? args[1].toInt() : 5;
     struct Result
     {
-        double rows = 0, ms = 0, kib = 0;
+        double rows = 0, ms = 0, kib = 0, cpu = 0;
     };
     const auto run = [&](const QString& mode) {
         QProcess p;
         p.start(QApplication::applicationFilePath(), {mode, home});
         p.waitForFinished(-1);
         const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-        return Result{f.value(1).toDouble(), f.value(2).toDouble(), f.value(3).toDouble()};
+        return Result{f.value(1).toDouble(), f.value(2).toDouble(), f.value(3).toDouble(),
+                      f.value(4).toDouble()};
     };
-    QList<double> bareMs, listMs, bareKib, listKib, timeRatio, memoryRatio;
+    QList<double> bareMs, listMs, bareKib, listKib, bareCpu, listCpu, timeRatio, memoryRatio, cpuRatio;
     double rows = 0;
     for (int i = 0; i < rounds; ++i) {
         // Alternate which side runs first, so that neither always finds the caches warm.
@@ -216,8 +225,8 @@ int main(int argc, char* argv[])
             l = run(QStringLiteral("list"));
             b = run(QStringLiteral("bare"));
         }
-        std::printf("round %d: bare %6.0f ms %7.0f KiB, list %6.0f ms %7.0f KiB\n", i + 1, b.ms, b.kib, l.ms,
-                    l.kib);
+        std::printf("round %d: bare %6.0f ms (cpu %6.0f) %7.0f KiB, list %6.0f ms (cpu %6.0f) %7.0f KiB\n",
+                    i + 1, b.ms, b.cpu, b.kib, l.ms, l.cpu, l.kib);
         std::fflush(stdout);
         rows = l.rows;
         bareMs << b.ms;
@@ -226,10 +235,16 @@ int main(int argc, char* argv[])
         listKib << l.kib;
         timeRatio << l.ms / qMax(1.0, b.ms);
         memoryRatio << l.kib / qMax(1.0, b.kib);
+        bareCpu << b.cpu;
+        listCpu << l.cpu;
+        cpuRatio << l.cpu / qMax(0.1, b.cpu);
     }
     std::printf("request list, %.0f rows, medians of %d alternating rounds\n", rows, rounds);
-    std::printf("bare query (C API): %6.0f ms  peak %7.0f KiB\n", median(bareMs), median(bareKib));
-    std::printf("list fill:          %6.0f ms  peak %7.0f KiB\n", median(listMs), median(listKib));
+    std::printf("bare query (C API): %6.0f ms  cpu %6.0f ms  peak %7.0f KiB\n", median(bareMs),
+                median(bareCpu), median(bareKib));
+    std::printf("list fill:          %6.0f ms  cpu %6.0f ms  peak %7.0f KiB\n", median(listMs),
+                median(listCpu), median(listKib));
+    std::printf("ratio processor time %.2f\n", median(cpuRatio));
     const double ratio = median(timeRatio);
     std::printf("ratio time %.2f, ratio memory %.2f; goal time <= 3: %s\n", ratio, median(memoryRatio),
                 ratio <= 3 ? "met" : "not met");

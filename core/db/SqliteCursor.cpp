@@ -360,6 +360,35 @@ bool SqliteCursor::isText(int index) const
            sqlite3_column_type(m_stmt, index) == SQLITE_TEXT;
 }
 
+SqliteCursor::Storage SqliteCursor::storage(int index) const
+{
+    if (!m_onRow || index < 0 || index >= m_columnCount)
+        return Storage::Null;
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_NULL:
+        return Storage::Null;
+    case SQLITE_INTEGER:
+        return Storage::Integer;
+    case SQLITE_TEXT:
+        return Storage::Text;
+    default:
+        return Storage::Other;
+    }
+}
+
+qint64 SqliteCursor::integer(int index) const
+{
+    return m_onRow && index >= 0 && index < m_columnCount ? sqlite3_column_int64(m_stmt, index) : 0;
+}
+
+QByteArrayView SqliteCursor::utf8(int index) const
+{
+    if (!m_onRow || index < 0 || index >= m_columnCount)
+        return {};
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    return QByteArrayView(text, sqlite3_column_bytes(m_stmt, index));
+}
+
 int SqliteCursor::changes() const
 {
     return m_handle ? sqlite3_changes(m_handle) : 0;

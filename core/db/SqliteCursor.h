@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QMetaType>
 #include <QString>
@@ -48,6 +49,19 @@ class SqliteCursor
     // Whether the column of the current row holds text (not Null, not a number).
     bool isText(int index) const;
     int changes() const;
+
+    // How a column of the current row is stored (Null as well past the row's end),
+    // and its integer or its UTF-8 text read in place (valid until the next step).
+    enum class Storage
+    {
+        Null,
+        Integer,
+        Text,
+        Other
+    };
+    Storage storage(int index) const;
+    qint64 integer(int index) const;
+    QByteArrayView utf8(int index) const;
 
     int columnCount() const { return m_columnCount; }
     int columnIndex(const QString& name) const;

@@ -146,6 +146,23 @@ QString Statement::text(int index) const
     return conv::toText(value(index));
 }
 
+Statement::Cell Statement::cell(int index) const
+{
+    if (!m_direct)
+        return {};
+    switch (m_direct->storage(index)) {
+    case SqliteCursor::Storage::Null:
+        return {Cell::Kind::Null};
+    case SqliteCursor::Storage::Integer:
+        return {Cell::Kind::Integer, {}, m_direct->integer(index)};
+    case SqliteCursor::Storage::Text:
+        return {Cell::Kind::Text, m_direct->utf8(index)};
+    case SqliteCursor::Storage::Other:
+        break;
+    }
+    return {};
+}
+
 QString Statement::text(const QString& column) const
 {
     const int index = indexOf(column);

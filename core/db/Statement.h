@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QString>
@@ -49,6 +50,24 @@ class Statement
     QString text(int index) const;
     // The index of a result column (found without regard to case), -1 when there is none.
     int indexOf(const QString& column) const;
+    // A cell of the current row as the engine holds it, read without a QVariant (the
+    // lists read hundreds of thousands): on SQLite its storage and, for text, its
+    // UTF-8 bytes in place, valid until the next row. Other engines and other
+    // storages give Kind::Other: read value() then.
+    struct Cell
+    {
+        enum class Kind
+        {
+            Null,
+            Integer,
+            Text,
+            Other
+        };
+        Kind kind = Kind::Other;
+        QByteArrayView utf8{};
+        qint64 integer = 0;
+    };
+    Cell cell(int index) const;
     // A date/time column; Null reads as the zero date.
     QDateTime date(const QString& column) const;
     // Rows a data-changing statement touched in its last run.

@@ -14,6 +14,7 @@ class TestGrid : public QObject
     Q_OBJECT
   private Q_SLOTS:
     void cellsAndKinds();
+    void eachRowReadsAfresh();
     void emptyQueryKeepsTitles();
     void emptyRequestListsShowTheirTitles_data();
     void emptyRequestListsShowTheirTitles();
@@ -52,6 +53,49 @@ void TestGrid::cellsAndKinds()
         QStringList({"001", "1.234.567,50", ""}));
     QCOMPARE(grid->data(grid->index(0, 2), Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignRight | Qt::AlignVCenter));
+}
+
+// Rows are read over the same cells: a short text after a long one, Null after text,
+// accents, the zero time and the zero date each read as on their own, in the list
+// and in the rows a table keeps.
+void TestGrid::eachRowReadsAfresh()
+{
+    test::TestHome home;
+    QVERIFY(home.install());
+    auto db = home.open();
+    const QVariant null;
+    const QList<QVariantList> stored{
+        {1, QStringLiteral("Bonifico àè€ a favore di un beneficiario"), 1234.5,
+         QDateTime(QDate(2021, 3, 15), QTime(0, 0))},
+        {2, QStringLiteral("Rid"), null, null},
+        {3, null, -3.0, QDateTime(QDate(2021, 3, 15), QTime(10, 20, 30))},
+        {4, QStringLiteral("00:00:00"), 0.0, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+        {5, QStringLiteral("Prelievo"), 7.25, QDateTime(QDate(2022, 12, 1), QTime(0, 0))}};
+    const QList<QStringList> shown{
+        {"1", "Bonifico àè€ a favore di un beneficiario", "1.234,50", "15/03/2021"},
+        {"2", "Rid", "", ""},
+        {"3", "", "-3,00", "15/03/2021 10:20:30"},
+        {"4", "", "0,00", ""},
+        {"5", "Prelievo", "7,25", "01/12/2022"}};
+    for (const QVariantList& row : stored)
+        QVERIFY(
+            !db->exec(QStringLiteral("INSERT INTO B_OPERAZIONI (CODICE_UNIVOCO, NUMERO_RAPPORTO, PROG_OPE, "
+                                     "DESCRIZIONE, IMPORTO, DATA_REGISTRAZIONE) VALUES (?, ?, ?, ?, ?, ?)"),
+                      QVariantList{QStringLiteral("R"), QStringLiteral("1")} + row));
+    const QString sql =
+        QStringLiteral("SELECT PROG_OPE AS Num, DESCRIZIONE AS Descrizione, IMPORTO AS Importo, "
+                       "DATA_REGISTRAZIONE AS Registrazione FROM B_OPERAZIONI ORDER BY 1");
+    GridView view;
+    QVERIFY(!view.fill(*db, sql));
+    ReportTable table;
+    QVERIFY(!table.read(*db, sql));
+    QCOMPARE(view.grid()->rowCount(), shown.size());
+    QCOMPARE(table.rows.size(), shown.size());
+    for (int r = 0; r < shown.size(); ++r) {
+        QCOMPARE(table.rows[r], shown[r]);
+        for (int c = 0; c < shown[r].size(); ++c)
+            QCOMPARE(view.grid()->text(r, c + 1), shown[r][c]);
+    }
 }
 
 void TestGrid::emptyQueryKeepsTitles()

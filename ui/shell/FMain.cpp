@@ -462,6 +462,8 @@ void FMain::rebuildList()
 
     const QSet<QString> attached = AttachmentIndex(m_settings.attachmentsFolder).requestsWithDocuments();
     m_list->rowIcon = [attached](const GridModel& model, int row) {
+        if (attached.isEmpty())
+            return QString();
         return attached.contains(model.text(row, model.columnOf(QStringLiteral("Codice"))))
                    ? QStringLiteral("AL")
                    : QString();

@@ -3,23 +3,27 @@
 #include <algorithm>
 #include <numeric>
 
-#include "Conversions.h"
 #include "ReportTable.h"
 
 namespace vespo {
 
 namespace {
 
-// The first ten characters of "dd/mm/yyyy..." as "yyyymmdd".
-QString sortableDate(const QString& cell)
+// The first ten characters of "dd/mm/yyyy..." as "yyyymmdd", appended to out.
+void appendSortableDate(QString& out, QStringView cell)
 {
     if (cell.trimmed().isEmpty())
-        return QString();
-    return conv::reorderDate(cell.left(10));
+        return;
+    // conv::reorderDate of those ten characters: the zero time is no date.
+    const QStringView date = cell.left(10);
+    if (date.trimmed().isEmpty() || date == QLatin1String("00:00:00") || date == QLatin1String("0.00.00"))
+        return;
+    out.append(date.mid(6, 4)).append(date.mid(3, 2)).append(date.mid(0, 2));
 }
 
-// "dd/mm/yyyy..." as "yyyymmdd"; a text that does not begin with a date sorts last.
-QString sortableLeadingDate(const QString& cell)
+// "dd/mm/yyyy..." as "yyyymmdd", appended to out; a text that does not begin with a
+// date sorts last.
+void appendSortableLeadingDate(QString& out, QStringView cell)
 {
     const auto digitsAt = [&](qsizetype from, qsizetype count) {
         for (qsizetype i = from; i < from + count; ++i)
@@ -28,9 +32,11 @@ QString sortableLeadingDate(const QString& cell)
         return true;
     };
     if (cell.size() < 10 || cell[2] != QLatin1Char('/') || cell[5] != QLatin1Char('/') || !digitsAt(0, 2) ||
-        !digitsAt(3, 2) || !digitsAt(6, 4))
-        return QStringLiteral("~");
-    return cell.mid(6, 4) + cell.mid(3, 2) + cell.left(2);
+        !digitsAt(3, 2) || !digitsAt(6, 4)) {
+        out.append(QLatin1Char('~'));
+        return;
+    }
+    out.append(cell.mid(6, 4)).append(cell.mid(3, 2)).append(cell.left(2));
 }
 
 } // namespace
@@ -44,19 +50,24 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
     m_titles.clear();
     m_kinds.clear();
     m_companionOf.clear();
-    m_rows.clear();
+    m_texts.clear();
+    m_ends.clear();
+    m_width = 0;
+    m_rowCount = 0;
     m_icons.clear();
     m_hadRows = false;
     m_markedColumn = -1;
     m_mark.clear();
 
-    // Each row is built once at its final width: the icon column, the query's cells,
-    // the sortable companions of its dates.
+    // Each row is appended at its final width: the icon column, the query's shown
+    // cells, the sortable companions of its dates.
     ReportTable table;
     const int offset = options.iconColumn && !options.itemTextFirst ? 1 : 0;
     QVector<int> companions;   // query column of each companion
     QVector<bool> leadingDate; // per companion: from a column of datedTitles
+    qsizetype shown = 0;
     const auto start = [&](const QStringList& titles) {
+        shown = titles.size();
         if (options.dateCompanions)
             for (int i = 0; i < titles.size() && companions.size() < 10; ++i)
                 if (titles[i].startsWith(QLatin1String("Data")))
@@ -67,23 +78,34 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
                 companions << i;
                 leadingDate << true;
             }
+        m_width = int(offset + shown + companions.size());
     };
     const auto add = [&](const QStringList& cells) {
-        QStringList row;
-        row.reserve(offset + cells.size() + companions.size());
         if (offset)
-            row << QString();
-        row << cells;
-        for (int k = 0; k < companions.size(); ++k)
-            row << (leadingDate[k] ? sortableLeadingDate(cells[companions[k]])
-                                   : sortableDate(cells[companions[k]]));
-        m_rows << std::move(row);
+            m_ends << m_texts.size();
+        for (qsizetype c = 0; c < shown; ++c) {
+            m_texts.append(cells[c]);
+            m_ends << m_texts.size();
+        }
+        for (int k = 0; k < companions.size(); ++k) {
+            if (leadingDate[k])
+                appendSortableLeadingDate(m_texts, cells[companions[k]]);
+            else
+                appendSortableDate(m_texts, cells[companions[k]]);
+            m_ends << m_texts.size();
+        }
+        ++m_rowCount;
     };
-    if (auto error = table.stream(db, sql, params, start, add, options.shaper)) {
-        m_rows.clear();
+    if (auto error = table.scan(db, sql, params, start, add, options.shaper)) {
+        m_texts.clear();
+        m_ends.clear();
+        m_width = 0;
+        m_rowCount = 0;
         endResetModel();
         return error;
     }
+    m_texts.squeeze();
+    m_ends.squeeze();
     if (offset) {
         m_titles << QStringLiteral(" ");
         m_kinds << Kind::Text;
@@ -98,15 +120,15 @@ std::optional<DbError> GridModel::fill(const Database& db, const QString& sql, c
         m_companionOf << i + offset;
     }
 
-    m_hadRows = !m_rows.isEmpty();
-    m_icons.resize(m_rows.size());
+    m_hadRows = m_rowCount > 0;
+    m_icons.resize(m_rowCount);
     endResetModel();
     return std::nullopt;
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const
@@ -114,22 +136,47 @@ int GridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_titles.size());
 }
 
-QString GridModel::text(int row, int column) const
+QStringView GridModel::cell(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size())
-        return QString();
-    return m_rows[row].value(column);
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_width)
+        return {};
+    const qsizetype at = qsizetype(row) * m_width + column;
+    const qsizetype begin = at == 0 ? 0 : m_ends[at - 1];
+    return QStringView(m_texts).mid(begin, m_ends[at] - begin);
+}
+
+void GridModel::rebuild(const QVector<int>& order,
+                        const std::function<QStringView(int row, int column, QString& room)>& cellText)
+{
+    QString texts;
+    texts.reserve(m_texts.size());
+    QVector<qsizetype> ends;
+    ends.reserve(m_ends.size());
+    QString room;
+    for (int row : order) {
+        for (int c = 0; c < m_width; ++c) {
+            texts.append(cellText(row, c, room));
+            ends << texts.size();
+        }
+    }
+    m_texts = std::move(texts);
+    m_ends = std::move(ends);
 }
 
 void GridModel::reformatColumn(int column, const std::function<QString(const QString&)>& format)
 {
-    if (column < 0 || column >= m_titles.size())
+    if (column < 0 || column >= m_width)
         return;
-    for (QStringList& row : m_rows)
-        if (column < row.size())
-            row[column] = format(row[column]);
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column));
+    QVector<int> order(m_rowCount);
+    std::iota(order.begin(), order.end(), 0);
+    rebuild(order, [&](int row, int c, QString& room) {
+        if (c != column)
+            return cell(row, c);
+        room = format(cell(row, c).toString());
+        return QStringView(room);
+    });
+    if (m_rowCount > 0)
+        Q_EMIT dataChanged(index(0, column), index(m_rowCount - 1, column));
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
@@ -189,21 +236,17 @@ void GridModel::setIcon(int row, const QString& key)
 void GridModel::sortAsText(int sortColumn, Qt::SortOrder order, int markColumn)
 {
     Q_EMIT layoutAboutToBeChanged();
-    QVector<int> order_(m_rows.size());
+    QVector<int> order_(m_rowCount);
     std::iota(order_.begin(), order_.end(), 0);
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-        const int c = m_rows[a].value(sortColumn).compare(m_rows[b].value(sortColumn), Qt::CaseInsensitive);
+        const int c = cell(a, sortColumn).compare(cell(b, sortColumn), Qt::CaseInsensitive);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
-    QVector<QStringList> rows;
+    rebuild(order_, [this](int row, int c, QString&) { return cell(row, c); });
     QVector<QString> icons;
-    rows.reserve(m_rows.size());
-    icons.reserve(m_rows.size());
-    for (int i : std::as_const(order_)) {
-        rows << std::move(m_rows[i]);
+    icons.reserve(m_icons.size());
+    for (int i : std::as_const(order_))
         icons << m_icons[i];
-    }
-    m_rows = std::move(rows);
     m_icons = std::move(icons);
     // Selected and current rows follow their data.
     QVector<int> newPosition(order_.size());

@@ -14,7 +14,8 @@
 namespace vespo {
 
 // The rows of one query as a report list, formatted once by ReportTable when the
-// list is filled, so that lists of a hundred thousand rows hold only their texts.
+// list is filled, so that lists of a hundred thousand rows hold only their texts:
+// all of them in one buffer, row after row, with where each cell ends.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -45,7 +46,9 @@ class GridModel : public QAbstractTableModel
 
     QString title(int column) const { return m_titles.value(column); }
     int columnOf(const QString& title) const { return int(m_titles.indexOf(title)); }
-    QString text(int row, int column) const;
+    QString text(int row, int column) const { return cell(row, column).toString(); }
+    // The same text read in place (valid until the list changes).
+    QStringView cell(int row, int column) const;
     Kind kind(int column) const { return m_kinds.value(column, Kind::Text); }
     bool isHiddenCompanion(int column) const { return m_companionOf.value(column, -1) >= 0; }
     bool hadRows() const { return m_hadRows; }
@@ -70,8 +73,15 @@ class GridModel : public QAbstractTableModel
   private:
     QStringList m_titles;
     QVector<Kind> m_kinds;
-    QVector<int> m_companionOf;  // for a hidden companion, its date column; else -1
-    QVector<QStringList> m_rows; // cell texts, one list per row, one text per column
+    // Rebuilds the texts row by row in the given order, each cell as cellText gives it.
+    void rebuild(const QVector<int>& order,
+                 const std::function<QStringView(int row, int column, QString& room)>& cellText);
+
+    QVector<int> m_companionOf; // for a hidden companion, its date column; else -1
+    QString m_texts;            // every cell's text, row after row
+    QVector<qsizetype> m_ends;  // where each cell's text ends in m_texts, row after row
+    int m_width = 0;            // cells per row
+    int m_rowCount = 0;
     QVector<QString> m_icons;
     QHash<QString, QIcon> m_iconSet;
     bool m_hadRows = false;

@@ -144,7 +144,7 @@ int GridView::rowWith(const QString& title, const QString& text) const
     if (column < 0)
         return -1;
     for (int r = 0; r < m_model->rowCount(); ++r)
-        if (m_model->text(r, column) == text)
+        if (m_model->cell(r, column) == text)
             return r;
     return -1;
 }
@@ -189,7 +189,7 @@ bool GridView::findAndSelect(const QString& text)
 {
     for (int r = 0; r < m_model->rowCount(); ++r) {
         for (int c = 1; c < m_model->columnCount(); ++c) {
-            if (m_model->text(r, c) == text) {
+            if (m_model->cell(r, c) == text) {
                 selectRow(r);
                 setFocus();
                 return true;
