@@ -39,13 +39,24 @@ enum Cell
 QString cellText(const QVariant& cell)
 {
     switch (cell.typeId()) {
+    case QMetaType::UnknownType:
+        return QString();
     case QMetaType::QString:
         return cell.toString().trimmed().toUpper();
     case QMetaType::QDate: {
+        // Built by hand: the sheets of the banks hold a true date or two on every row.
         const QDate date = cell.toDate();
+        const int year = date.year();
         const auto two = [](int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
-        return two(date.day()) + QLatin1Char('/') + two(date.month()) + QLatin1Char('/') +
-               QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+        if (year < 0 || year > 9999)
+            return two(date.day()) + QLatin1Char('/') + two(date.month()) + QLatin1Char('/') +
+                   QString::number(year).rightJustified(4, QLatin1Char('0'));
+        const auto digit = [](int n) { return char16_t(u'0' + n % 10); };
+        const char16_t text[10] = {digit(date.day() / 10),   digit(date.day()),  u'/',
+                                   digit(date.month() / 10), digit(date.month()), u'/',
+                                   digit(year / 1000),       digit(year / 100),  digit(year / 10),
+                                   digit(year)};
+        return QString(reinterpret_cast<const QChar*>(text), 10);
     }
     default:
         return conv::toText(cell).trimmed().toUpper();
@@ -70,9 +81,9 @@ std::optional<double> amountOf(const QVariant& cell, const QString& text)
 // time costs a time-zone conversion each way on every row of a large sheet.
 QDateTime dateOf(const QString& checked)
 {
-    const QStringView d(checked);
-    return QDateTime(QDate(d.mid(6, 4).toInt(), d.mid(3, 2).toInt(), d.mid(0, 2).toInt()), QTime(0, 0),
-                     Qt::UTC);
+    return QDateTime(QDate(conv::digitsAt(checked, 6, 4), conv::digitsAt(checked, 3, 2),
+                           conv::digitsAt(checked, 0, 2)),
+                     QTime(0, 0), Qt::UTC);
 }
 
 // The widest text each column takes, from the schema.
@@ -127,9 +138,13 @@ QString TransactionImport::walk(const QString& path, int* lastRow, const RowHand
         // A row without cells before it: its column A is empty.
         if (row.number > expected)
             break;
+        // A number in column D is taken as it is; its text is needed only to
+        // tell why it was refused.
+        const bool numberAmount = row.cells[D_Amount].typeId() == QMetaType::Double;
         QString text[columns];
         for (int i = 0; i < columns; ++i)
-            text[i] = cellText(row.cells[i]);
+            if (i != D_Amount || !numberAmount)
+                text[i] = cellText(row.cells[i]);
         if (text[A_Registration].isEmpty())
             break;
         ++expected;
@@ -154,10 +169,10 @@ QString TransactionImport::walk(const QString& path, int* lastRow, const RowHand
         if (text[F_Description].isEmpty())
             failed << QStringLiteral("Descrizione operazione non valida");
         std::optional<double> amount;
-        if (text[D_Amount].isEmpty())
+        if (!numberAmount && text[D_Amount].isEmpty())
             failed << QStringLiteral("Importo non valido");
         else if (!(amount = amountOf(row.cells[D_Amount], text[D_Amount])))
-            failed << QStringLiteral("Importo non numerico: ") + text[D_Amount];
+            failed << QStringLiteral("Importo non numerico: ") + cellText(row.cells[D_Amount]);
 
         if (text[E_Currency].isEmpty())
             text[E_Currency] = QStringLiteral("EUR");

@@ -1,6 +1,9 @@
 #include "XlsxSheetReader.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 #include <QDateTime>
 #include <QFile>
@@ -56,6 +59,47 @@ int columnOf(QStringView reference)
     for (; i < reference.size() && reference[i].isLetter(); ++i)
         column = column * 26 + (reference[i].toUpper().unicode() - 'A' + 1);
     return i == 0 ? -1 : column - 1;
+}
+
+// A whole number of an attribute or cell (a shared-string index, a style): plain
+// digits read by hand, anything else as Qt reads it; -1 when it is none.
+int wholeNumber(QStringView text)
+{
+    int value = 0;
+    bool plain = !text.isEmpty() && text.size() <= 9;
+    for (qsizetype i = 0; plain && i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        plain = c >= u'0' && c <= u'9';
+        value = value * 10 + (c - u'0');
+    }
+    if (plain)
+        return value;
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok ? value : -1;
+}
+
+// The number of a value cell: plain ASCII numbers, nearly all of them, through
+// std::from_chars (QString::toDouble costs many times more per cell); the rest as Qt
+// reads them.
+std::optional<double> numberOf(QStringView text)
+{
+    char buffer[64];
+    bool plain = text.size() < qsizetype(sizeof buffer) && !text.isEmpty();
+    for (qsizetype i = 0; plain && i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E';
+        buffer[i] = char(c);
+    }
+    if (plain) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
+        if (error == std::errc() && end == buffer + text.size())
+            return value;
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 // A date serial number of the workbook: whole days since its epoch, the fraction a time of day.
@@ -222,70 +266,98 @@ bool XlsxSheetReader::readStyles(QString* error)
     return true;
 }
 
-QVariant XlsxSheetReader::cellValue(const QString& type, const QString& style, const QString& value) const
+XlsxSheetReader::CellType XlsxSheetReader::cellType(QStringView type)
 {
-    if (type == QLatin1String("s")) {
-        bool ok = false;
-        const int index = value.toInt(&ok);
-        return ok && index >= 0 && index < m_strings.size() ? QVariant(m_strings[index]) : QVariant();
-    }
+    if (type.isEmpty() || type == QLatin1String("n"))
+        return CellType::Number;
+    if (type == QLatin1String("s"))
+        return CellType::Shared;
     if (type == QLatin1String("str") || type == QLatin1String("inlineStr") || type == QLatin1String("e"))
-        return value;
+        return CellType::Text;
     if (type == QLatin1String("d"))
-        return QDateTime::fromString(value, Qt::ISODate);
+        return CellType::Date;
+    return CellType::Other;
+}
+
+QVariant XlsxSheetReader::cellValue(CellType type, int style, QStringView value) const
+{
+    switch (type) {
+    case CellType::Shared: {
+        const int index = wholeNumber(value);
+        return index >= 0 && index < m_strings.size() ? QVariant(m_strings[index]) : QVariant();
+    }
+    case CellType::Text:
+        return value.toString();
+    case CellType::Date:
+        return QDateTime::fromString(value.toString(), Qt::ISODate);
+    case CellType::Number:
+    case CellType::Other:
+        break;
+    }
     if (value.isEmpty())
         return {};
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok)
-        return value;
-    if (type.isEmpty() || type == QLatin1String("n")) {
-        const int index = style.isEmpty() ? 0 : style.toInt();
-        if (index >= 0 && index < m_dateStyles.size() && m_dateStyles[index])
-            return serialDate(number, m_1904);
-    }
-    return number;
+    const std::optional<double> number = numberOf(value);
+    if (!number)
+        return value.toString();
+    if (type == CellType::Number && style >= 0 && style < m_dateStyles.size() && m_dateStyles[style])
+        return serialDate(*number, m_1904);
+    return *number;
 }
 
 bool XlsxSheetReader::next(Row& row)
 {
-    QVariantList cells;
+    // The row's cells are kept from the previous row and emptied, not made anew.
+    if (row.cells.size() != columns())
+        row.cells = emptyCells();
+    else
+        std::fill(row.cells.begin(), row.cells.end(), QVariant());
     int rowNumber = 0;
     int nextColumn = 0;
     bool any = false;
-    QString type, style, value;
+    CellType type = CellType::Number;
+    int style = 0;
     int column = -1;
     bool inCell = false;
+    bool inText = false;
     while (!m_xml.atEnd()) {
         const auto token = m_xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
+        if (token == QXmlStreamReader::Characters) {
+            if (inText)
+                m_value += m_xml.text();
+        } else if (token == QXmlStreamReader::StartElement) {
             const QStringView name = m_xml.name();
             if (name == QLatin1String("row")) {
-                const QStringView r = m_xml.attributes().value(QStringLiteral("r"));
+                const QStringView r = m_xml.attributes().value(QLatin1String("r"));
                 rowNumber = r.isEmpty() ? m_lastRow + 1 : r.toInt();
-                cells = emptyCells();
+                if (any)
+                    std::fill(row.cells.begin(), row.cells.end(), QVariant());
                 nextColumn = 0;
                 any = false;
             } else if (name == QLatin1String("c")) {
-                const auto attributes = m_xml.attributes();
-                const QStringView reference = attributes.value(QStringLiteral("r"));
+                const QXmlStreamAttributes attributes = m_xml.attributes();
+                const QStringView reference = attributes.value(QLatin1String("r"));
                 column = reference.isEmpty() ? nextColumn : columnOf(reference);
                 nextColumn = column + 1;
-                type = attributes.value(QStringLiteral("t")).toString();
-                style = attributes.value(QStringLiteral("s")).toString();
-                value.clear();
+                type = cellType(attributes.value(QLatin1String("t")));
+                const QStringView s = attributes.value(QLatin1String("s"));
+                style = wholeNumber(s);
+                if (style < 0)
+                    style = s.toInt(); // none or not a number: 0, as Qt reads it
+                m_value.resize(0);
                 inCell = true;
             } else if (inCell && (name == QLatin1String("v") || name == QLatin1String("t"))) {
-                value += m_xml.readElementText();
+                inText = true;
             }
         } else if (token == QXmlStreamReader::EndElement) {
             const QStringView name = m_xml.name();
-            if (name == QLatin1String("c")) {
+            if (name == QLatin1String("v") || name == QLatin1String("t")) {
+                inText = false;
+            } else if (name == QLatin1String("c")) {
                 inCell = false;
                 if (column >= 0 && column < columns()) {
-                    const QVariant cell = cellValue(type, style, value);
+                    QVariant cell = cellValue(type, style, m_value);
                     if (cell.isValid()) {
-                        cells[column] = cell;
+                        row.cells[column] = std::move(cell);
                         any = true;
                     }
                 }
@@ -293,7 +365,6 @@ bool XlsxSheetReader::next(Row& row)
                 m_lastRow = rowNumber;
                 if (any) {
                     row.number = rowNumber;
-                    row.cells = std::move(cells);
                     return true;
                 }
             }

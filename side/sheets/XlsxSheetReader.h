@@ -33,7 +33,17 @@ class XlsxSheetReader : public SheetReader
     bool readWorkbook(QString* sheetPart, QString* error);
     bool readSharedStrings(QString* error);
     bool readStyles(QString* error);
-    QVariant cellValue(const QString& type, const QString& style, const QString& value) const;
+    // The kinds of cell by their "t" attribute.
+    enum class CellType
+    {
+        Number, // none, or "n"
+        Shared, // "s": an index into the shared strings
+        Text,   // "str", "inlineStr", "e"
+        Date,   // "d": ISO text
+        Other,  // "b" and the unknown: read as a number, never as a date
+    };
+    static CellType cellType(QStringView type);
+    QVariant cellValue(CellType type, int style, QStringView value) const;
 
     std::unique_ptr<QuaZip> m_zip;
     std::unique_ptr<QuaZipFile> m_sheet;
@@ -42,6 +52,7 @@ class XlsxSheetReader : public SheetReader
     QList<bool> m_dateStyles; // per cell style: numbers shown as dates
     bool m_1904 = false;
     int m_lastRow = 0;
+    QString m_value; // the text of the cell being read, its room kept from cell to cell
 };
 
 } // namespace vespo
