@@ -21,27 +21,41 @@
 
 namespace vespo {
 
+namespace {
+
+// The values the merged files carry for the requested transactions, stored: a
+// blank currency is the euro, a missing amount zero, a blank sign "+". One
+// statement per request, touching only the rows that lack one of them.
+QString defaultsSql(const Dialect& dialect)
+{
+    const auto blank = [&](const QString& column) {
+        return dialect.isNull(column) + QStringLiteral(" OR LTRIM(RTRIM(") + column + QStringLiteral("))=?");
+    };
+    const QString currency = blank(QStringLiteral("DIVISA"));
+    const QString amount = dialect.isNull(QStringLiteral("IMPORTO"));
+    const QString sign = blank(QStringLiteral("SEGNO"));
+    return QStringLiteral("UPDATE A_OPERAZIONI SET DIVISA=CASE WHEN ") + currency +
+           QStringLiteral(" THEN ? ELSE DIVISA END, IMPORTO=CASE WHEN ") + amount +
+           QStringLiteral(" THEN ? ELSE IMPORTO END, SEGNO=CASE WHEN ") + sign +
+           QStringLiteral(" THEN ? ELSE SEGNO END WHERE CODICE_UNIVOCO=? AND (") + currency +
+           QStringLiteral(" OR ") + amount + QStringLiteral(" OR ") + sign + QLatin1Char(')');
+}
+
+} // namespace
+
 // What is read and changed for every member, prepared once for the whole creation.
 struct MergedResponses::Statements
 {
     explicit Statements(Database& db)
-        : recording(db),
-          rows(db, QStringLiteral("A_DATIGENERALI"),
-               QStringLiteral("SELECT * FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?")),
-          currency(db.prepare(QStringLiteral("UPDATE A_OPERAZIONI SET DIVISA=? WHERE CODICE_UNIVOCO=? AND (") +
-                              db.dialect().isNull(QStringLiteral("DIVISA")) +
-                              QStringLiteral(" OR LTRIM(RTRIM(DIVISA))=?)"))),
-          amount(db.prepare(QStringLiteral("UPDATE A_OPERAZIONI SET IMPORTO=? WHERE CODICE_UNIVOCO=? AND ") +
-                            db.dialect().isNull(QStringLiteral("IMPORTO")))),
-          sign(db.prepare(QStringLiteral("UPDATE A_OPERAZIONI SET SEGNO=? WHERE CODICE_UNIVOCO=? AND (") +
-                          db.dialect().isNull(QStringLiteral("SEGNO")) +
-                          QStringLiteral(" OR LTRIM(RTRIM(SEGNO))=?)")))
+        : recording(db), rows(db, QStringLiteral("A_DATIGENERALI"),
+                              QStringLiteral("SELECT * FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?")),
+          defaults(db.prepare(defaultsSql(db.dialect())))
     {
     }
 
     NegativeAnswerRecording recording;
     TableCursor rows;
-    Statement currency, amount, sign;
+    Statement defaults;
 };
 
 MergedResponses::MergedResponses(Database& db, Dialogs& dialogs, const RunSettings& settings, Attach attach)
@@ -178,18 +192,9 @@ std::optional<QString> MergedResponses::writeGroup(const Planned& group, const Q
         if (recorded.outcome != NegativeAnswerRecording::Outcome::Recorded)
             return QStringLiteral("errore del database: ") +
                    (recorded.error ? recorded.error->describe() : QStringLiteral("indagine non trovata"));
-        const struct
-        {
-            Statement& statement;
-            QVariantList params;
-        } runs[] = {
-            {statements.currency, {QStringLiteral("EUR"), code, blank}},
-            {statements.amount, {0.0, code}},
-            {statements.sign, {QStringLiteral("+"), code, blank}},
-        };
-        for (const auto& r : runs)
-            if (!r.statement.exec(r.params))
-                return QStringLiteral("errore del database: ") + r.statement.error()->describe();
+        if (!statements.defaults.exec(
+                {blank, QStringLiteral("EUR"), 0.0, blank, QStringLiteral("+"), code, blank, blank}))
+            return QStringLiteral("errore del database: ") + statements.defaults.error()->describe();
     }
 
     // 4. Into place, then the rows are committed.

@@ -69,8 +69,13 @@ NegativeAnswerRecording::Result NegativeAnswerRecording::write(const QString& co
         answered = responseDate.left(10) + suffix(*kind);
         sortable = conv::reorderDate(answered);
     }
-    QVariantList values{ente,     *kind == Kind::Negative ? QStringLiteral("0") : QStringLiteral("1"),
-                        QStringLiteral("0"), answered, sortable, number, QStringLiteral("1")};
+    QVariantList values{ente,
+                        *kind == Kind::Negative ? QStringLiteral("0") : QStringLiteral("1"),
+                        QStringLiteral("0"),
+                        answered,
+                        sortable,
+                        number,
+                        QStringLiteral("1")};
     Statement& update = created ? m_updateWithFile : m_update;
     if (created)
         values << *created << QStringLiteral("");

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 
-
 namespace vespo {
 
 QStringList NegativeBulkRun::Result::written() const
