@@ -17,8 +17,46 @@
 #include "ResponseWriter.h"
 #include "SettingsStore.h"
 #include "TableCursor.h"
+#include "ValidatedOutput.h"
 
 namespace vespo {
+
+namespace {
+
+// The values the merged files carry for the requested transactions, stored: a
+// blank currency is the euro, a missing amount zero, a blank sign "+". One
+// statement per request, touching only the rows that lack one of them.
+QString defaultsSql(const Dialect& dialect)
+{
+    const auto blank = [&](const QString& column) {
+        return dialect.isNull(column) + QStringLiteral(" OR LTRIM(RTRIM(") + column + QStringLiteral("))=?");
+    };
+    const QString currency = blank(QStringLiteral("DIVISA"));
+    const QString amount = dialect.isNull(QStringLiteral("IMPORTO"));
+    const QString sign = blank(QStringLiteral("SEGNO"));
+    return QStringLiteral("UPDATE A_OPERAZIONI SET DIVISA=CASE WHEN ") + currency +
+           QStringLiteral(" THEN ? ELSE DIVISA END, IMPORTO=CASE WHEN ") + amount +
+           QStringLiteral(" THEN ? ELSE IMPORTO END, SEGNO=CASE WHEN ") + sign +
+           QStringLiteral(" THEN ? ELSE SEGNO END WHERE CODICE_UNIVOCO=? AND (") + currency +
+           QStringLiteral(" OR ") + amount + QStringLiteral(" OR ") + sign + QLatin1Char(')');
+}
+
+} // namespace
+
+// What is read and changed for every member, prepared once for the whole creation.
+struct MergedResponses::Statements
+{
+    explicit Statements(Database& db)
+        : recording(db), rows(db, QStringLiteral("A_DATIGENERALI"),
+                              QStringLiteral("SELECT * FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?")),
+          defaults(db.prepare(defaultsSql(db.dialect())))
+    {
+    }
+
+    NegativeAnswerRecording recording;
+    TableCursor rows;
+    Statement defaults;
+};
 
 MergedResponses::MergedResponses(Database& db, Dialogs& dialogs, const RunSettings& settings, Attach attach)
     : m_db(db), m_dialogs(dialogs), m_settings(settings), m_attach(std::move(attach))
@@ -61,6 +99,7 @@ MergedResponses::Result MergedResponses::create(const QString& folder, const Opt
                 groups.last().members << q.text(QStringLiteral("CUNI"));
         }
     }
+    Statements statements(m_db);
     const int total = int(groups.size());
     for (int i = 0; i < total; ++i) {
         if (progress)
@@ -76,7 +115,7 @@ MergedResponses::Result MergedResponses::create(const QString& folder, const Opt
             result.refused = true;
             return result;
         }
-        if (auto reason = writeGroup(group, path)) {
+        if (auto reason = writeGroup(group, path, statements)) {
             result.stoppedAt = group.fileName;
             result.reason = *reason;
             return result;
@@ -89,21 +128,20 @@ MergedResponses::Result MergedResponses::create(const QString& folder, const Opt
     return result;
 }
 
-std::optional<QString> MergedResponses::writeGroup(const Planned& group, const QString& path)
+std::optional<QString> MergedResponses::writeGroup(const Planned& group, const QString& path,
+                                                   Statements& statements)
 {
     // 1. The rows of the members, read once.
     QList<StoredRow> rows;
-    {
-        TableCursor cursor(m_db, QStringLiteral("A_DATIGENERALI"),
-                           QStringLiteral("SELECT * FROM A_DATIGENERALI WHERE CODICE_UNIVOCO=?"));
-        for (const QString& code : group.members) {
-            if (!cursor.exec({code}))
-                return QStringLiteral("errore del database: ") + cursor.error()->describe();
-            if (!cursor.next())
-                return QStringLiteral("indagine non trovata: ") + code;
-            rows << StoredRow(cursor.statement(), cursor.table());
-        }
+    TableCursor& cursor = statements.rows;
+    for (const QString& code : group.members) {
+        if (!cursor.exec({code}))
+            return QStringLiteral("errore del database: ") + cursor.error()->describe();
+        if (!cursor.next())
+            return QStringLiteral("indagine non trovata: ") + code;
+        rows << StoredRow(cursor.statement(), cursor.table());
     }
+    cursor.finish();
 
     // 2. The document, whole, in a temporary file beside the target.
     QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
@@ -114,7 +152,8 @@ std::optional<QString> MergedResponses::writeGroup(const Planned& group, const Q
     settings.correctedDates = m_settings.correctedDates;
     settings.referenceVersion = ResponseWriter::referenceVersion(SettingsStore(m_db));
     settings.blanksAsEmpty = true;
-    ResponseWriter writer(m_db, temp, settings);
+    ValidatedOutput out(temp);
+    ResponseWriter writer(m_db, out, settings);
     StoredRow header;
     header.set(QStringLiteral("ENTE"), group.operatorCode);
     header.set(QStringLiteral("NUMERO_PROGRESSIVO"), QStringLiteral("1"));
@@ -126,6 +165,9 @@ std::optional<QString> MergedResponses::writeGroup(const Planned& group, const Q
             return *error;
     if (!writer.endDocument())
         return QStringLiteral("scrittura del file non riuscita: ") + temp.errorString();
+    // A document the schema refuses is the program's fault: it is not delivered.
+    if (const QStringList problems = out.finish(); !problems.isEmpty())
+        return ResponseSchema::faultText(problems);
     bool flushed = temp.flush() && temp.error() == QFileDevice::NoError;
 #ifdef Q_OS_UNIX
     flushed = flushed && ::fsync(temp.handle()) == 0;
@@ -134,9 +176,6 @@ std::optional<QString> MergedResponses::writeGroup(const Planned& group, const Q
         return QStringLiteral("errore di scrittura del file, disco pieno? (") + temp.errorString() +
                QLatin1Char(')');
     temp.close();
-    // A document the schema refuses is the program's fault: it is not delivered.
-    if (const QStringList problems = ResponseSchema::validateFile(temp.fileName()); !problems.isEmpty())
-        return ResponseSchema::faultText(problems);
     for (const auto& f : writer.failures())
         m_dialogs.message(QStringLiteral("Errore: Numero 1 carattere non ammesso in XML nell'elemento ") +
                               f.element + QStringLiteral(" Valore: ") + f.value,
@@ -146,35 +185,16 @@ std::optional<QString> MergedResponses::writeGroup(const Planned& group, const Q
     Transaction transaction(m_db, Transaction::Kind::Writing);
     if (transaction.error())
         return QStringLiteral("errore del database: ") + transaction.error()->describe();
-    NegativeAnswerRecording recording(m_db);
     const QString blank = QStringLiteral("");
     for (const QString& code : group.members) {
-        const auto recorded = recording.recordByType(code, m_settings.startDate);
+        const auto recorded =
+            statements.recording.recordByTypeWithFile(code, m_settings.startDate, m_settings.startDate);
         if (recorded.outcome != NegativeAnswerRecording::Outcome::Recorded)
             return QStringLiteral("errore del database: ") +
                    (recorded.error ? recorded.error->describe() : QStringLiteral("indagine non trovata"));
-        const struct
-        {
-            QString sql;
-            QVariantList params;
-        } statements[] = {
-            {QStringLiteral("UPDATE A_DATIGENERALI SET XML_CREATO=?, DIA_ESITO=? WHERE CODICE_UNIVOCO=?"),
-             {m_settings.startDate, blank, code}},
-            {QStringLiteral("UPDATE A_OPERAZIONI SET DIVISA=? WHERE CODICE_UNIVOCO=? AND (") +
-                 m_db.dialect().isNull(QStringLiteral("DIVISA")) +
-                 QStringLiteral(" OR LTRIM(RTRIM(DIVISA))=?)"),
-             {QStringLiteral("EUR"), code, blank}},
-            {QStringLiteral("UPDATE A_OPERAZIONI SET IMPORTO=? WHERE CODICE_UNIVOCO=? AND ") +
-                 m_db.dialect().isNull(QStringLiteral("IMPORTO")),
-             {0.0, code}},
-            {QStringLiteral("UPDATE A_OPERAZIONI SET SEGNO=? WHERE CODICE_UNIVOCO=? AND (") +
-                 m_db.dialect().isNull(QStringLiteral("SEGNO")) +
-                 QStringLiteral(" OR LTRIM(RTRIM(SEGNO))=?)"),
-             {QStringLiteral("+"), code, blank}},
-        };
-        for (const auto& s : statements)
-            if (auto error = m_db.exec(s.sql, s.params))
-                return QStringLiteral("errore del database: ") + error->describe();
+        if (!statements.defaults.exec(
+                {blank, QStringLiteral("EUR"), 0.0, blank, QStringLiteral("+"), code, blank, blank}))
+            return QStringLiteral("errore del database: ") + statements.defaults.error()->describe();
     }
 
     // 4. Into place, then the rows are committed.

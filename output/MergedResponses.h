@@ -69,7 +69,8 @@ class MergedResponses
         QString operatorCode;
         QStringList members;
     };
-    std::optional<QString> writeGroup(const Planned& group, const QString& path);
+    struct Statements;
+    std::optional<QString> writeGroup(const Planned& group, const QString& path, Statements& statements);
     void attachAll(const QList<Group>& groups, const Options& options);
 
     Database& m_db;

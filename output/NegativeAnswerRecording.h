@@ -33,6 +33,7 @@ class NegativeAnswerRecording
         std::optional<DbError> error;
     };
 
+    // The statements are prepared at the first request and serve every later one.
     explicit NegativeAnswerRecording(Database& db) : m_db(db) {}
 
     // responseDate as typed ("dd/mm/yyyy", blank for none) and the response number.
@@ -42,6 +43,9 @@ class NegativeAnswerRecording
     // The answer of a run over many requests: documentation for a request of type 4,
     // negative otherwise, dated responseDate, response number "1".
     Result recordByType(const QString& code, const QString& responseDate);
+    // The same for a request whose response file is written now, on that date: the
+    // row says when the file was made, and the outcome of an earlier file is cleared.
+    Result recordByTypeWithFile(const QString& code, const QString& responseDate, const QString& created);
 
     static QString suffix(Kind kind)
     {
@@ -49,7 +53,15 @@ class NegativeAnswerRecording
     }
 
   private:
+    // kind empty: by the request's type.
+    Result write(const QString& code, std::optional<Kind> kind, const QString& responseDate,
+                 const QString& number, const std::optional<QString>& created = std::nullopt);
+
     Database& m_db;
+    bool m_prepared = false;
+    Statement m_read;
+    Statement m_update;
+    Statement m_updateWithFile;
 };
 
 } // namespace vespo

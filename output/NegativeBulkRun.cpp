@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "NegativeAnswerRecording.h"
-
 namespace vespo {
 
 QStringList NegativeBulkRun::Result::written() const
@@ -25,7 +23,7 @@ bool NegativeBulkRun::Result::allWritten() const
 NegativeBulkRun::NegativeBulkRun(Database& db, Dialogs& dialogs, const RunSettings& settings,
                                  ResponseGenerator::Hooks hooks)
     : m_db(db), m_dialogs(dialogs), m_settings(settings),
-      m_generator(db, dialogs, settings, {std::move(hooks.attach), {}})
+      m_generator(db, dialogs, settings, {std::move(hooks.attach), {}}), m_recording(db)
 {
 }
 
@@ -70,7 +68,7 @@ ResponseGenerator::Result NegativeBulkRun::answer(const QString& code, const Opt
         result.reason = QStringLiteral("errore del database: ") + transaction.error()->describe();
         return result;
     }
-    const auto recorded = NegativeAnswerRecording(m_db).recordByType(code, m_settings.startDate);
+    const auto recorded = m_recording.recordByType(code, m_settings.startDate);
     if (recorded.outcome != NegativeAnswerRecording::Outcome::Recorded) {
         result.outcome =
             recorded.error ? ResponseGenerator::Outcome::Failed : ResponseGenerator::Outcome::NotFound;

@@ -9,6 +9,7 @@
 
 #include "Database.h"
 #include "Dialogs.h"
+#include "NegativeAnswerRecording.h"
 #include "ResponseGenerator.h"
 #include "RunSettings.h"
 
@@ -61,6 +62,7 @@ class NegativeBulkRun
     Dialogs& m_dialogs;
     const RunSettings& m_settings;
     ResponseGenerator m_generator;
+    NegativeAnswerRecording m_recording; // one for the run: its statements serve every request
 };
 
 } // namespace vespo

@@ -16,6 +16,7 @@
 #include "ResponseWriter.h"
 #include "SettingsStore.h"
 #include "TableCursor.h"
+#include "ValidatedOutput.h"
 
 namespace vespo {
 
@@ -219,10 +220,14 @@ std::optional<QString> ResponseGenerator::produce(const StoredRow& row, const QS
     settings.today = QDate::fromString(m_settings.startDate, QStringLiteral("dd/MM/yyyy"));
     settings.correctedDates = m_settings.correctedDates;
     settings.referenceVersion = ResponseWriter::referenceVersion(SettingsStore(m_db));
-    ResponseWriter writer(m_db, temp, settings);
+    ValidatedOutput out(temp);
+    ResponseWriter writer(m_db, out, settings);
     if (auto error = writer.writeDocument(row, mode == Mode::Positive ? ResponseWriter::Form::Positive
                                                                       : ResponseWriter::Form::Short))
         return *error;
+    // A document the schema refuses is the program's fault: it is not delivered.
+    if (const QStringList problems = out.finish(); !problems.isEmpty())
+        return ResponseSchema::faultText(problems);
     // On the disk before the row says it exists.
     bool flushed = temp.flush() && temp.error() == QFileDevice::NoError;
 #ifdef Q_OS_UNIX
@@ -232,9 +237,6 @@ std::optional<QString> ResponseGenerator::produce(const StoredRow& row, const QS
         return QStringLiteral("errore di scrittura del file, disco pieno? (") + temp.errorString() +
                QLatin1Char(')');
     temp.close();
-    // A document the schema refuses is the program's fault: it is not delivered.
-    if (const QStringList problems = ResponseSchema::validateFile(temp.fileName()); !problems.isEmpty())
-        return ResponseSchema::faultText(problems);
     for (const auto& f : writer.failures())
         *failures << QStringLiteral("Errore: Numero 1 carattere non ammesso in XML nell'elemento ") +
                          f.element + QStringLiteral(" Valore: ") + f.value;

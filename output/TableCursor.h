@@ -17,6 +17,8 @@ class TableCursor
 
     bool exec(const QVariantList& params);
     bool next() { return m_statement.next(); }
+    // Ends the reading of the last run's rows; the cursor can run again.
+    void finish() { m_statement.finish(); }
     const std::optional<DbError>& error() const { return m_statement.error(); }
     const Statement& statement() const { return m_statement; }
     const QString& table() const { return m_table; }

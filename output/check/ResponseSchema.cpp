@@ -36,10 +36,19 @@ struct ValidDeleter
 {
     void operator()(xmlSchemaValidCtxtPtr p) const { xmlSchemaFreeValidCtxt(p); }
 };
-struct DocDeleter
+struct ParserCtxtDeleter
 {
-    void operator()(xmlDocPtr p) const { xmlFreeDoc(p); }
+    void operator()(xmlParserCtxtPtr p) const { xmlFreeParserCtxt(p); }
 };
+
+// The line the parser has reached: the validation of events has no tree to take it from.
+int currentLine(void* parser, const char** file, unsigned long* line)
+{
+    const auto* p = static_cast<xmlParserCtxtPtr>(parser);
+    *file = nullptr;
+    *line = p && p->input ? static_cast<unsigned long>(p->input->line) : 0;
+    return 0;
+}
 
 // The schema parsed once per run of the program: a parsed schema is only read by
 // validation contexts, so every document can share it.
@@ -112,16 +121,74 @@ QStringList ResponseSchema::validateFile(const QString& path)
 
 QStringList ResponseSchema::validate(const QByteArray& document)
 {
-    return run([&](xmlSchemaValidCtxtPtr context, QStringList& problems) {
-        std::unique_ptr<xmlDoc, DocDeleter> doc(
-            xmlReadMemory(document.constData(), int(document.size()), "risposta.xml", nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-        if (!doc) {
-            collect(&problems, xmlGetLastError());
-            return -1;
-        }
-        return xmlSchemaValidateDoc(context, doc.get());
-    });
+    Stream stream;
+    stream.feed(document.constData(), int(document.size()));
+    return stream.finish();
+}
+
+// libxml2's push parser with the validation plugged into its events: the parser
+// keeps only what it has not yet parsed of the pieces given to it.
+struct ResponseSchema::Stream::State
+{
+    std::unique_ptr<xmlSchemaValidCtxt, ValidDeleter> context;
+    std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> parser;
+    xmlSchemaSAXPlugPtr plug = nullptr;
+    // Where the plug keeps the events it replaced and gives them back when unplugged.
+    xmlSAXHandlerPtr events = nullptr;
+    void* eventData = nullptr;
+    QStringList problems;
+    bool finished = false;
+};
+
+ResponseSchema::Stream::Stream() : m_state(std::make_unique<State>())
+{
+    State& s = *m_state;
+    const ParsedSchema& parsed = parsedSchema();
+    if (!parsed.schema) {
+        s.problems = parsed.problems;
+        return;
+    }
+    s.context.reset(xmlSchemaNewValidCtxt(parsed.schema.get()));
+    if (s.context)
+        s.plug = xmlSchemaSAXPlug(s.context.get(), &s.events, &s.eventData);
+    if (s.plug)
+        s.parser.reset(xmlCreatePushParserCtxt(s.events, s.eventData, nullptr, 0, "risposta.xml"));
+    if (!s.parser) {
+        s.problems << QStringLiteral("memoria insufficiente per la validazione");
+        return;
+    }
+    xmlCtxtUseOptions(s.parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlSchemaSetValidStructuredErrors(s.context.get(), collect, &s.problems);
+    xmlSchemaValidateSetLocator(s.context.get(), currentLine, s.parser.get());
+}
+
+ResponseSchema::Stream::~Stream()
+{
+    if (m_state->plug)
+        xmlSchemaSAXUnplug(m_state->plug);
+}
+
+void ResponseSchema::Stream::feed(const char* data, int size)
+{
+    if (m_state->parser && !m_state->finished && size > 0)
+        xmlParseChunk(m_state->parser.get(), data, size, 0);
+}
+
+QStringList ResponseSchema::Stream::finish()
+{
+    State& s = *m_state;
+    if (!s.parser || s.finished)
+        return s.problems;
+    s.finished = true;
+    xmlParseChunk(s.parser.get(), nullptr, 0, 1);
+    const bool wellFormed = s.parser->wellFormed != 0;
+    if (!wellFormed)
+        collect(&s.problems, xmlCtxtGetLastError(s.parser.get()));
+    xmlSchemaSAXUnplug(s.plug); // ends the validation
+    s.plug = nullptr;
+    if ((!wellFormed || xmlSchemaIsValid(s.context.get()) != 1) && s.problems.isEmpty())
+        s.problems << QStringLiteral("documento non conforme");
+    return s.problems;
 }
 
 QString ResponseSchema::faultText(const QStringList& problems)

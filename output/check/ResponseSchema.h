@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,26 @@ class ResponseSchema
     // A file is read as a stream, so its size does not matter.
     static QStringList validateFile(const QString& path);
     static QStringList validate(const QByteArray& document);
+
+    // A document validated while it is being written: its bytes are given in pieces
+    // as they are produced, and parsed as events that the validation follows, so
+    // no tree is built and nothing is read back from the disk.
+    class Stream
+    {
+      public:
+        Stream();
+        ~Stream();
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+
+        void feed(const char* data, int size);
+        // Ends the document: what does not conform, as validate() says it.
+        QStringList finish();
+
+      private:
+        struct State;
+        std::unique_ptr<State> m_state;
+    };
 
     // The reason given when a written document does not conform.
     static QString faultText(const QStringList& problems);

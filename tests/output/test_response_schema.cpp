@@ -1,11 +1,13 @@
 #include <QtTest>
 
 #include "ResponseSchema.h"
+#include "ValidatedOutput.h"
 
 using namespace vespo;
 
 // The schema of the response document against the reference documents of the
-// output tests, and against documents spoilt in one point each.
+// output tests, and against documents spoilt in one point each: whole, from a
+// file, and in pieces as they are written.
 class TestResponseSchema : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,27 @@ QByteArray readReference(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The document given to the validation in pieces of a few bytes, which cut
+// through tags, names and texts.
+QStringList validateInPieces(const QByteArray& document)
+{
+    ResponseSchema::Stream stream;
+    for (qsizetype at = 0; at < document.size(); at += 7)
+        stream.feed(document.constData() + at, int(std::min<qsizetype>(7, document.size() - at)));
+    return stream.finish();
+}
+
+// The document written through the validating device: the target receives it unchanged.
+QStringList writeValidated(const QByteArray& document, QByteArray* written)
+{
+    QBuffer target(written);
+    target.open(QIODevice::WriteOnly);
+    ValidatedOutput out(target);
+    for (qsizetype at = 0; at < document.size(); at += 100)
+        out.write(document.mid(at, 100));
+    return out.finish();
+}
+
 } // namespace
 
 void TestResponseSchema::referenceDocumentsConform_data()
@@ -40,7 +63,12 @@ void TestResponseSchema::referenceDocumentsConform()
 {
     QFETCH(QString, name);
     QCOMPARE(ResponseSchema::validateFile(QStringLiteral(RESPONSES_DIR "/") + name), QStringList());
-    QCOMPARE(ResponseSchema::validate(readReference(name)), QStringList());
+    const QByteArray document = readReference(name);
+    QCOMPARE(ResponseSchema::validate(document), QStringList());
+    QCOMPARE(validateInPieces(document), QStringList());
+    QByteArray written;
+    QCOMPARE(writeValidated(document, &written), QStringList());
+    QCOMPARE(written, document);
 }
 
 void TestResponseSchema::spoiltDocumentsDoNot_data()
@@ -72,6 +100,9 @@ void TestResponseSchema::spoiltDocumentsDoNot()
     const QStringList problems = ResponseSchema::validate(document);
     QVERIFY(!problems.isEmpty());
     QVERIFY(!ResponseSchema::faultText(problems).isEmpty());
+    QCOMPARE(validateInPieces(document), problems);
+    QByteArray written;
+    QCOMPARE(writeValidated(document, &written), problems);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("spoilt.xml"));
