@@ -7,11 +7,8 @@
 #include <QMap>
 #include <QTemporaryFile>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 #include "NegativeAnswerRecording.h"
+#include "Platform.h"
 #include "ResponseAttachmentChoice.h"
 #include "ResponseSchema.h"
 #include "ResponseWriter.h"
@@ -127,9 +124,7 @@ std::optional<QString> MergedResponses::writeGroup(const Planned& group, const Q
     if (!writer.endDocument())
         return QStringLiteral("scrittura del file non riuscita: ") + temp.errorString();
     bool flushed = temp.flush() && temp.error() == QFileDevice::NoError;
-#ifdef Q_OS_UNIX
-    flushed = flushed && ::fsync(temp.handle()) == 0;
-#endif
+    flushed = flushed && Platform::native().syncToDisk(temp);
     if (!flushed)
         return QStringLiteral("errore di scrittura del file, disco pieno? (") + temp.errorString() +
                QLatin1Char(')');
