@@ -6,22 +6,21 @@
 #include "Bootstrap.h"
 #include "CommandList.h"
 #include "ConsoleDialogs.h"
+#include "ProgramVersion.h"
 #include "Startup.h"
 
 namespace vespo {
 
-namespace {
-
-// Options every command takes.
-QList<OptionParser::Option> globalOptions()
+QList<OptionParser::Option> Cli::globalOptions()
 {
     return {{QStringLiteral("home"),
-             QStringLiteral("Cartella del programma (senza: la cartella dell'eseguibile)."),
+             QStringLiteral("Cartella del programma (senza: $VESPO_HOME, altrimenti ~/.local/share/vespo)."),
              QStringLiteral("CARTELLA")},
-            {QStringLiteral("help"), QStringLiteral("Mostra questo aiuto (anche -h)."), {}}};
+            {QStringLiteral("help"), QStringLiteral("Mostra questo aiuto (anche -h)."), {}},
+            {QStringLiteral("version"), QStringLiteral("Mostra la versione del programma."), {}}};
 }
 
-QString exitCodes()
+QString Cli::exitCodes()
 {
     return QStringLiteral(
         "Codici di uscita:\n"
@@ -31,26 +30,13 @@ QString exitCodes()
         "  3  avvio non riuscito (il messaggio dice perché)\n");
 }
 
-// The command's lines in the list of commands: name and arguments, then what it
-// does from the 33rd column.
+namespace {
+
+// The command's line in the list of commands: its name, then what it does from the 24th column.
 QString listEntry(const Command& command)
 {
-    constexpr int column = 32;
-    const QString head = QStringLiteral("  ") + command.name() +
-                         (command.synopsis().isEmpty() ? QString() : QLatin1Char(' ') + command.synopsis());
-    const QString indent(column, QLatin1Char(' '));
-    QString text;
-    const QStringList lines = command.description();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += indent;
-        else if (head.size() < column)
-            text += head.leftJustified(column);
-        else
-            text += head + QLatin1Char('\n') + indent;
-        text += lines[i] + QLatin1Char('\n');
-    }
-    return text;
+    return (QStringLiteral("  ") + command.name()).leftJustified(23) + QLatin1Char(' ') + command.summary() +
+           QLatin1Char('\n');
 }
 
 } // namespace
@@ -64,7 +50,8 @@ bool Cli::isCommand(const QStringList& arguments)
         }
         if (!arguments[i].startsWith(QLatin1Char('-')))
             return true;
-        if (arguments[i] == QLatin1String("--help") || arguments[i] == QLatin1String("-h"))
+        if (arguments[i] == QLatin1String("--help") || arguments[i] == QLatin1String("-h") ||
+            arguments[i] == QLatin1String("--version"))
             return true;
     }
     return false;
@@ -132,6 +119,10 @@ int Cli::run(const QStringList& arguments, const QString& defaultHome, QTextStre
     if (!first.parse(arguments)) {
         output.errorText(first.error() + QLatin1Char('\n') + usage());
         return Usage;
+    }
+    if (first.isSet(QStringLiteral("version"))) {
+        output.text(ProgramVersion::text());
+        return Ok;
     }
     if (first.positional().isEmpty()) {
         if (first.isSet(QStringLiteral("help"))) {

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "OptionParser.h"
+
 namespace vespo {
 
 class Command;
@@ -36,6 +38,9 @@ class Cli
     static QString help(const Command& command);
     // "Uso: vespo --home CARTELLA load ...", for a command given wrong arguments.
     static QString usageLine(const Command& command);
+    // The options every command takes, and the exit codes, as the help lists them.
+    static QList<OptionParser::Option> globalOptions();
+    static QString exitCodes();
 };
 
 } // namespace vespo

@@ -8,6 +8,8 @@
 #include "FMDI.h"
 #include "FRicAllegati.h"
 #include "FServer.h"
+#include "FirstStart.h"
+#include "Platform.h"
 #include "QtDialogs.h"
 #include "ScreenCheck.h"
 #include "Startup.h"
@@ -17,6 +19,14 @@ namespace vespo {
 int GuiApp::run(const QString& home)
 {
     QtDialogs dialogs;
+    switch (FirstStart::prepare(home, dialogs)) {
+    case FirstStart::Result::Ready:
+        break;
+    case FirstStart::Result::Declined:
+        return 0;
+    case FirstStart::Result::Failed:
+        return 3;
+    }
     Startup::Hooks hooks = Bootstrap::hooks(dialogs);
     hooks.askServerName = [&dialogs](RunSettings& s) {
         FServer screen(s, dialogs);
@@ -37,7 +47,7 @@ int GuiApp::run(const QString& home)
     if (screen && !ScreenCheck::passes(screen->size())) {
         if (dialogs.question(ScreenCheck::question(), ScreenCheck::title(), Buttons::YesNo, Icon::Warning) ==
             Answer::Yes) {
-            ScreenCheck::openDisplaySettings();
+            Platform::native().openDisplaySettings();
             return 0;
         }
     }

@@ -7,6 +7,20 @@
 
 #include "Cli.h"
 #include "GuiApp.h"
+#include "ProgramFolder.h"
+
+namespace {
+
+// The program folder when --home is not given (ProgramFolder says which).
+QString defaultHome(const QStringList& arguments)
+{
+    // The name the user's data folder is named after: ~/.local/share/vespo.
+    QCoreApplication::setApplicationName(QStringLiteral("vespo"));
+    return vespo::ProgramFolder::choose(
+        vespo::ProgramFolder::fromEnvironment(vespo::Cli::homeOption(arguments)));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -21,18 +35,14 @@ int main(int argc, char* argv[])
         QGuiApplication app(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return vespo::Cli::run(arguments, QCoreApplication::applicationDirPath(), out, err);
+        return vespo::Cli::run(arguments, defaultHome(arguments), out, err);
     }
     if (vespo::Cli::isCommand(arguments)) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return vespo::Cli::run(arguments, QCoreApplication::applicationDirPath(), out, err);
+        return vespo::Cli::run(arguments, defaultHome(arguments), out, err);
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VESPO V2"));
-    QString home = vespo::Cli::homeOption(arguments);
-    if (home.isEmpty())
-        home = QCoreApplication::applicationDirPath();
-    return vespo::GuiApp::run(home);
+    return vespo::GuiApp::run(defaultHome(arguments));
 }

@@ -22,6 +22,12 @@ Installer::Result Installer::install()
     const QString database = Startup::databaseFile(m_home);
     const bool hadConfig = QFileInfo::exists(config);
     m_created.clear();
+    if (!DataFiles::available()) {
+        fail(QStringLiteral("File del programma non trovati in ") +
+             QDir::toNativeSeparators(DataFiles::root()) +
+             QStringLiteral(": reinstallare il programma. Nessuna modifica."));
+        return Result::Failed;
+    }
     if (hadConfig) {
         // A configuration that start-up would refuse is never completed around: it
         // would only make an installation that every command refuses.

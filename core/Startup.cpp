@@ -7,6 +7,7 @@
 
 #include "Conversions.h"
 #include "OdbcString.h"
+#include "Platform.h"
 #include "SchemaUpgrader.h"
 #include "SettingsStore.h"
 
@@ -75,14 +76,7 @@ QString Startup::attachmentsFolder(const RunSettings& s)
         return QDir(s.home).filePath(QStringLiteral("ALLEGATI")) + QLatin1Char('/');
     const QString server = s.config.serverName.trimmed();
     if (s.config.rfq7 == QLatin1String("0") && !server.isEmpty()) {
-#ifdef Q_OS_WIN
-        return QStringLiteral("\\\\") + server + QStringLiteral("\\V2ALLEGATI\\");
-#else
-        // Elsewhere the share \\server\V2ALLEGATI is reached through the folder where
-        // the server's shares are mounted: <root>/<server>/V2ALLEGATI.
-        const QString root = s.config.shareRoot.isEmpty() ? QStringLiteral("/mnt") : s.config.shareRoot;
-        return QDir(root).filePath(server + QStringLiteral("/V2ALLEGATI")) + QLatin1Char('/');
-#endif
+        return Platform::native().shareFolder(server, QStringLiteral("V2ALLEGATI"), s.config.shareRoot);
     }
     return QStringLiteral("");
 }

@@ -7,11 +7,8 @@
 #include <QMap>
 #include <QTemporaryFile>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 #include "NegativeAnswerRecording.h"
+#include "Platform.h"
 #include "ResponseAttachmentChoice.h"
 #include "ResponseSchema.h"
 #include "ResponseWriter.h"
@@ -169,9 +166,7 @@ std::optional<QString> MergedResponses::writeGroup(const Planned& group, const Q
     if (const QStringList problems = out.finish(); !problems.isEmpty())
         return ResponseSchema::faultText(problems);
     bool flushed = temp.flush() && temp.error() == QFileDevice::NoError;
-#ifdef Q_OS_UNIX
-    flushed = flushed && ::fsync(temp.handle()) == 0;
-#endif
+    flushed = flushed && Platform::native().syncToDisk(temp);
     if (!flushed)
         return QStringLiteral("errore di scrittura del file, disco pieno? (") + temp.errorString() +
                QLatin1Char(')');

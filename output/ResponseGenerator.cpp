@@ -6,11 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 #include "Conversions.h"
+#include "Platform.h"
 #include "ResponseAttachmentChoice.h"
 #include "ResponseSchema.h"
 #include "ResponseWriter.h"
@@ -230,9 +227,7 @@ std::optional<QString> ResponseGenerator::produce(const StoredRow& row, const QS
         return ResponseSchema::faultText(problems);
     // On the disk before the row says it exists.
     bool flushed = temp.flush() && temp.error() == QFileDevice::NoError;
-#ifdef Q_OS_UNIX
-    flushed = flushed && ::fsync(temp.handle()) == 0;
-#endif
+    flushed = flushed && Platform::native().syncToDisk(temp);
     if (!flushed)
         return QStringLiteral("errore di scrittura del file, disco pieno? (") + temp.errorString() +
                QLatin1Char(')');

@@ -16,6 +16,7 @@ packages=(
   libssl-dev libgmime-3.0-dev libcurl4-openssl-dev # signed files, mail messages, the certified mailbox
   dovecot-imapd openssl # the mailbox test's private IMAP server, and its throw-away certificates
   libkainjow-mustache-dev poppler-utils # report templates; the tests read the PDF files' text
+  lintian librsvg2-bin # scripts/package-check.sh: the Debian package's check, the icon rendered
   # scripts/start.sh without a display: a virtual one, and fonts to draw the text with
   xvfb xauth fonts-dejavu-core
 )

@@ -4,7 +4,9 @@
 # through ODBC, on a private PostgreSQL server started here (scripts/pg-server.sh,
 # a free port and a data folder of its own) and stopped at the end. Then a second
 # build with the address and undefined-behaviour sanitizers runs the tests that need
-# no server. Each stage's time is printed at the end.
+# no server. After the normal build the Debian package is made, installed into /usr
+# and the installed program tried (scripts/package-check.sh; root or sudo needed,
+# VESPO_PACKAGE=0 leaves it out). Each stage's time is printed at the end.
 #   BUILD_DIR       the normal build (default build/)
 #   SANITIZE_DIR    the sanitizer build (default build-sanitize/)
 #   VESPO_SANITIZE  0 leaves the sanitizer build out
@@ -32,6 +34,11 @@ stage "dipendenze" bash "$root/scripts/install-deps.sh"
 stage "controllo dei livelli" bash "$root/scripts/check-layers.sh"
 stage "compilazione" env BUILD_DIR="$build" CMAKE_OPTIONS="-DVESPO_WERROR=ON -DVESPO_SANITIZE=OFF" \
   bash "$root/scripts/build.sh"
+# The build tree's programs and tests keep their own share/vespo while the package is
+# installed: the tests below run with /usr/share/vespo in place.
+if [ "${VESPO_PACKAGE:-1}" != 0 ]; then
+  stage "pacchetto Debian" bash "$root/scripts/package-check.sh" "$build"
+fi
 
 run_tests() {
   bash "$root/scripts/pg-server.sh" start "$build/pg"

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "Platform.h"
 #include "TextFile.h"
 
 namespace vespo {
@@ -100,7 +101,7 @@ QString SharedDataFolder::prepare(const RunSettings& settings) const
         return QStringLiteral("Err FAI: ") + file.errorString();
     file.write(content);
     // The file holds a connection string: only its owner may read it.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Platform::native().restrictToOwner(file);
     if (!file.commit())
         return QStringLiteral("Err FAI: ") + file.errorString();
     return {};

@@ -16,6 +16,7 @@ class BackupCommand : public Command
   public:
     QString name() const override { return QStringLiteral("backup"); }
     QString synopsis() const override { return QStringLiteral("FILE"); }
+    QString summary() const override { return QStringLiteral("crea un file di backup degli archivi (.V2D)"); }
     QStringList description() const override
     {
         return {QStringLiteral("crea un file di backup degli archivi (.V2D)")};

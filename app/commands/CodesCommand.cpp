@@ -17,6 +17,7 @@ class CodesCommand : public Command
   public:
     QString name() const override { return QStringLiteral("codici"); }
     QString synopsis() const override { return QStringLiteral("TABELLA FILE"); }
+    QString summary() const override { return QStringLiteral("carica una tabella di codici da un file"); }
     QStringList description() const override
     {
         return {QStringLiteral("carica una tabella di codici da un file COD;DES")};

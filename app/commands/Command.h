@@ -18,7 +18,9 @@ class Command
     virtual QString name() const = 0;
     // The arguments after the name, for "Uso: ..." lines.
     virtual QString synopsis() const = 0;
-    // What it does, in lines for the list of commands; its own help joins them into a sentence.
+    // What it does in one line, for the list of commands and the manual page's index.
+    virtual QString summary() const = 0;
+    // What it does in full, in lines; its own help joins them into a sentence.
     virtual QStringList description() const = 0;
     virtual QList<OptionParser::Option> options() const { return {}; }
     // False for a command that runs the start-up steps itself (init).

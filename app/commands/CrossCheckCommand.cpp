@@ -16,6 +16,10 @@ class CrossCheckCommand : public Command
   public:
     QString name() const override { return QStringLiteral("cross-check"); }
     QString synopsis() const override { return ListOptions::synopsis(); }
+    QString summary() const override
+    {
+        return QStringLiteral("controlla i soggetti delle indagini nell'anagrafe clienti");
+    }
     QStringList description() const override
     {
         return {QStringLiteral("controlla nell'anagrafe clienti i soggetti delle indagini in elenco"),

@@ -25,6 +25,10 @@ class ImportTransactionsCommand : public Command
     {
         return QStringLiteral("[--sostituisci] CODICE CF PIVA RAPPORTO FILE");
     }
+    QString summary() const override
+    {
+        return QStringLiteral("importa le operazioni di un rapporto da un foglio di calcolo");
+    }
     QStringList description() const override
     {
         return {QStringLiteral("importa le operazioni del rapporto da un foglio .xls, .xlsx, .ods o .csv;"),

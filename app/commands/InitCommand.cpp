@@ -20,6 +20,10 @@ class InitCommand : public Command
   public:
     QString name() const override { return QStringLiteral("init"); }
     QString synopsis() const override { return {}; }
+    QString summary() const override
+    {
+        return QStringLiteral("crea o completa un'installazione nella cartella del programma");
+    }
     QStringList description() const override
     {
         return {QStringLiteral("crea una nuova installazione nella cartella")};

@@ -16,6 +16,7 @@ class ListCommand : public Command
   public:
     QString name() const override { return QStringLiteral("list"); }
     QString synopsis() const override { return ListOptions::synopsis(); }
+    QString summary() const override { return QStringLiteral("elenca le indagini di uno stato"); }
     QStringList description() const override
     {
         return {QStringLiteral("elenca le indagini (S: da-rispondere, risposte, chiuse)")};

@@ -93,6 +93,7 @@ class LoadCommand : public Command
     {
         return QStringLiteral("[--sostituisci] [--allega|--non-allegare] FILE...");
     }
+    QString summary() const override { return QStringLiteral("carica i file di indagine (XML, .p7m, .eml)"); }
     QStringList description() const override
     {
         return {QStringLiteral("carica i file di indagine (una riga per file); senza"),

@@ -35,6 +35,10 @@ class PecCommand : public Command
   public:
     QString name() const override { return QStringLiteral("pec"); }
     QString synopsis() const override { return QStringLiteral("[--allega|--non-allegare]"); }
+    QString summary() const override
+    {
+        return QStringLiteral("carica indagini e ricevute dalla casella PEC");
+    }
     QStringList description() const override
     {
         return {QStringLiteral("scarica i messaggi non letti della casella PEC configurata, ne carica"),

@@ -25,6 +25,7 @@ class PrintCommand : public Command
         return QStringLiteral("CODICE --pdf FILE | --elenco da-rispondere|risposte|chiuse [--operatore CF] "
                               "--pdf FILE");
     }
+    QString summary() const override { return QStringLiteral("stampa in PDF un'indagine o un elenco"); }
     QStringList description() const override
     {
         return {

@@ -58,6 +58,7 @@ class ReceiptsCommand : public Command
   public:
     QString name() const override { return QStringLiteral("receipts"); }
     QString synopsis() const override { return QStringLiteral("[--allega|--non-allegare] FILE..."); }
+    QString summary() const override { return QStringLiteral("carica le ricevute di diagnostico"); }
     QStringList description() const override
     {
         return {QStringLiteral("carica le ricevute di diagnostico (una riga per file) e chiude"),

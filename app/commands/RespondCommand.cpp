@@ -31,6 +31,7 @@ class RespondCommand : public Command
         return QStringLiteral("[--negativa|--documenti] [--data GG/MM/AAAA] [--allega|--non-allegare] "
                               "[--rigoroso] CODICE FILE");
     }
+    QString summary() const override { return QStringLiteral("scrive la risposta XML di un'indagine"); }
     QStringList description() const override
     {
         return {QStringLiteral("scrive in FILE la risposta XML dell'indagine CODICE (positiva, oppure"),

@@ -32,6 +32,10 @@ class RespondNegativeCommand : public Command
     {
         return QStringLiteral("[--accorpa] [--allega|--non-allegare] [--rigoroso] CARTELLA CODICE...");
     }
+    QString summary() const override
+    {
+        return QStringLiteral("registra e scrive le risposte negative di più indagini");
+    }
     QStringList description() const override
     {
         return {QStringLiteral("registra e scrive in CARTELLA le risposte NEGATIVE (o per ulteriore"),

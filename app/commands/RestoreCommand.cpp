@@ -27,6 +27,10 @@ class RestoreCommand : public Command
   public:
     QString name() const override { return QStringLiteral("restore"); }
     QString synopsis() const override { return QStringLiteral("[--salta-errori] FILE"); }
+    QString summary() const override
+    {
+        return QStringLiteral("ripristina gli archivi da un file di backup (.V2D)");
+    }
     QStringList description() const override
     {
         return {QStringLiteral("ripristina gli archivi da un file di backup (.V2D), dopo la copia"),

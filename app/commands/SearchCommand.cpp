@@ -15,6 +15,10 @@ class SearchCommand : public Command
   public:
     QString name() const override { return QStringLiteral("search"); }
     QString synopsis() const override { return QStringLiteral("TESTO"); }
+    QString summary() const override
+    {
+        return QStringLiteral("cerca le indagini per codice, protocollo, struttura o soggetto");
+    }
     QStringList description() const override
     {
         return {

@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include "CliRun.h"
+#include "FirstStart.h"
+#include "ProgramVersion.h"
+#include "ScriptedDialogs.h"
 #include "Startup.h"
 #include "TestHome.h"
 
@@ -21,6 +24,8 @@ class TestCli : public QObject
     void unknownCommand();
     void helpAndOptions_data();
     void helpAndOptions();
+    void firstStart_data();
+    void firstStart();
 };
 
 void TestCli::initTwiceChangesNothing()
@@ -222,6 +227,17 @@ void TestCli::helpAndOptions_data()
     QTest::addColumn<QString>("err"); // what standard error contains
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Uso: vespo [--home CARTELLA] [COMANDO]\n"
                           << "";
+    QTest::newRow("one line per command")
+        << QStringList{"--help"} << 0
+        << "Uso: vespo [--home CARTELLA] [COMANDO]\n"
+           "Senza comando si apre il programma.\n"
+           "Comandi:\n"
+           "  init                  crea o completa un'installazione nella cartella del programma\n"
+           "  list                  elenca le indagini di uno stato\n"
+        << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << "vespo " + ProgramVersion::package() + "\nRelease 6.4 - 31 Gennaio 2022\n"
+                             << "";
     QTest::newRow("command help") << QStringList{"load", "-h"} << 0
                                   << "Uso: vespo [--home CARTELLA] load [--sostituisci] "
                                      "[--allega|--non-allegare] FILE...\n"
@@ -249,6 +265,42 @@ void TestCli::helpAndOptions()
     QVERIFY2(err.isEmpty() ? o.err.isEmpty() : o.err.contains(err), qPrintable(o.err));
     // Nothing was installed: help and wrong arguments do not start the program.
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("configurazione.ini"))));
+}
+
+void TestCli::firstStart_data()
+{
+    QTest::addColumn<bool>("installed"); // init ran on the folder before
+    QTest::addColumn<int>("answer");     // to the question, when it is asked
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("installation there") << true << int(Answer::No) << int(FirstStart::Result::Ready) << false;
+    QTest::newRow("declined") << false << int(Answer::No) << int(FirstStart::Result::Declined) << true;
+    QTest::newRow("accepted") << false << int(Answer::Yes) << int(FirstStart::Result::Ready) << true;
+}
+
+void TestCli::firstStart()
+{
+    QFETCH(bool, installed);
+    QFETCH(int, answer);
+    QFETCH(int, result);
+    QFETCH(bool, asked);
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("vespo"));
+    if (installed)
+        QCOMPARE(test::runCli(home, {QStringLiteral("init")}).code, 0);
+    test::ScriptedDialogs dialogs;
+    dialogs.answer(Answer(answer));
+    QCOMPARE(int(FirstStart::prepare(home, dialogs)), result);
+    QCOMPARE(dialogs.shown.size(), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(dialogs.last().text,
+                 QStringLiteral("La cartella del programma\r") + home +
+                     QStringLiteral("\rnon contiene un'installazione.\r"
+                                    "Crearla ora, con un database vuoto e i file del programma?"));
+    const bool ready = result == int(FirstStart::Result::Ready);
+    QCOMPARE(QFile::exists(home + QStringLiteral("/configurazione.ini")), ready);
+    QCOMPARE(QFile::exists(home + QStringLiteral("/DataBase/VESPOV2.sqlite")), ready);
+    QCOMPARE(QFile::exists(home + QStringLiteral("/stampe/V2RIC.html")), ready);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

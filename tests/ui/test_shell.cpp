@@ -7,6 +7,7 @@
 
 #include "FMDI.h"
 #include "FMain.h"
+#include "ProgramVersion.h"
 #include "QtDialogs.h"
 #include "ScreenCheck.h"
 #include "ScriptedDialogs.h"
@@ -24,6 +25,7 @@ class TestShell : public QObject
     void welcomePanel_data();
     void welcomePanel();
     void qtTextsInItalian();
+    void contactsAndVersion();
 };
 
 void TestShell::screenCheck_data()
@@ -82,6 +84,22 @@ void TestShell::welcomePanel()
     QVERIFY(frame.findChild<QPushButton*>(QStringLiteral("Cmd_VAI"))->isEnabled());
     frame.grab().save(
         QDir::temp().filePath(QStringLiteral("vespo_welcome_%1.png").arg(mark ? "mark" : "plain")));
+}
+
+void TestShell::contactsAndVersion()
+{
+    test::TestHome home;
+    QVERIFY(home.install());
+    test::ScriptedDialogs dialogs;
+    Startup startup(home.path(), dialogs, test::TestHome::today());
+    QVERIFY(startup.run());
+    FMDI frame(startup.settings(), *startup.database(), dialogs);
+    frame.findChild<QAction*>(QStringLiteral("MnuAiutoContatti"))->trigger();
+    QCOMPARE(dialogs.last().title, QString("Contatti e Versione"));
+    QCOMPARE(dialogs.last().text, "VESPO V2 - Gestione delle Indagini Finanziarie\rvespo " +
+                                      ProgramVersion::package() +
+                                      "\rRelease 6.4 - 31 Gennaio 2022\rVersione 2.0 - Monoutente\r\r"
+                                      "Per assistenza rivolgersi al distributore del programma.");
 }
 
 QTEST_MAIN(TestShell)

@@ -1,6 +1,5 @@
 #include "FAllegati.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -10,12 +9,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "Platform.h"
+
 namespace vespo {
 
 FAllegati::FAllegati(RunSettings& settings, const QString& code, const QString& subject, Dialogs& dialogs,
                      QWidget* parent)
     : QDialog(parent), m_settings(settings), m_code(code), m_dialogs(dialogs),
-      m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+      m_opener([](const QUrl& url) { return Platform::native().openWithDesktop(url.toLocalFile()); })
 {
     setObjectName(QStringLiteral("FAllegati"));
     setWindowTitle(QStringLiteral("Allegati"));

@@ -1,6 +1,5 @@
 #include "FImport.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "HelpViewer.h"
+#include "Platform.h"
 #include "SheetReader.h"
 
 namespace vespo {
@@ -43,10 +43,10 @@ QLineEdit* readOnlyField(const QString& name, const QString& text, QWidget* pare
 
 } // namespace
 
-FImport::FImport(Database& db, Dialogs& dialogs, const RunSettings& settings, TransactionImport::Context context,
-                 QWidget* parent)
+FImport::FImport(Database& db, Dialogs& dialogs, const RunSettings& settings,
+                 TransactionImport::Context context, QWidget* parent)
     : QDialog(parent), m_db(db), m_dialogs(dialogs), m_settings(settings), m_context(std::move(context)),
-      m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+      m_opener([](const QUrl& url) { return Platform::native().openWithDesktop(url.toLocalFile()); })
 {
     setObjectName(QStringLiteral("FImport"));
     setWindowTitle(QStringLiteral("Import Operazioni per Risposta Positiva"));

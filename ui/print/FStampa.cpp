@@ -1,7 +1,6 @@
 #include "FStampa.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -15,6 +14,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "Platform.h"
 
 namespace vespo {
 
@@ -56,7 +57,8 @@ QString errorText(const QString& prefix, const ReportPrinter::Error& error)
 FStampa::FStampa(const RunSettings& settings, Database& db, Dialogs& dialogs, Workspace workspace,
                  QWidget* parent)
     : QDialog(parent), m_settings(settings), m_db(db), m_dialogs(dialogs), m_workspace(std::move(workspace)),
-      m_controls(controlNames()), m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      m_controls(controlNames()),
+      m_opener([](const QUrl& url) { return Platform::native().openWithDesktop(url.toLocalFile()); }),
       m_printDate(QDate::currentDate())
 {
     using C = Control;

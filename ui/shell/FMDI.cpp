@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
@@ -13,7 +12,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
 #include "ArchiveMenu.h"
 #include "FAllegati.h"
@@ -26,6 +24,8 @@
 #include "HelpViewer.h"
 #include "NegativeAnswerRefresh.h"
 #include "NegativeResponseCommands.h"
+#include "Platform.h"
+#include "ProgramVersion.h"
 #include "RegistryCheckCommand.h"
 #include "RequestDetailsPanel.h"
 #include "RequestLoading.h"
@@ -337,7 +337,7 @@ void FMDI::launchValidator()
     // A launcher that can be run is started; any other file opens with its program.
     if (QFileInfo(validator.launcher()).isExecutable() && QProcess::startDetached(validator.launcher(), {}))
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(validator.launcher()));
+    Platform::native().openWithDesktop(validator.launcher());
 }
 
 void FMDI::refreshNegativeAnswers()
@@ -388,6 +388,7 @@ void FMDI::showPrint(bool modal)
 void FMDI::showContacts()
 {
     m_dialogs.message(QStringLiteral("VESPO V2 - Gestione delle Indagini Finanziarie\r") +
+                          QStringLiteral("vespo ") + ProgramVersion::package() + QLatin1Char('\r') +
                           m_settings.releaseText + QLatin1Char('\r') + m_settings.modeText +
                           QStringLiteral("\r\rPer assistenza rivolgersi al distributore del programma."),
                       QStringLiteral("Contatti e Versione"), Icon::Information);

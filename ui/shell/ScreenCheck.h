@@ -12,8 +12,6 @@ class ScreenCheck
     static bool passes(const QSize& screen) { return screen.width() >= 1024 && screen.height() >= 768; }
     static QString question();
     static QString title() { return QStringLiteral("Aspetto dello schermo"); }
-    // Starts the desktop's display settings; false when none could be started.
-    static bool openDisplaySettings();
 };
 
 } // namespace vespo
