@@ -18,7 +18,7 @@ add_custom_command(
 add_custom_target(vespo_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vespo)
 
-set(VESPO_PACKAGE_MAINTAINER "Vespo V2 maintainers <maintainers@users.noreply.c-seed-e1ee5bf0.example>"
+set(VESPO_PACKAGE_MAINTAINER "Vespo V2 maintainers <vespo@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_NAME vespo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
